@@ -1,0 +1,3 @@
+#include "HistoryDb.h"
+
+// Implementation to follow.

@@ -1,0 +1,3 @@
+#include "AudioFileWriter.h"
+
+// Implementation to follow.

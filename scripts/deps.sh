@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building (and, with "test", testing) needs.
+# Idempotent: when everything is present it installs nothing and does not touch apt.
+set -euo pipefail
+
+build_pkgs=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins libqt6sql6-sqlite
+    libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
+    libsimpleini-dev
+)
+test_pkgs=(
+    googletest libgtest-dev
+    pulseaudio pulseaudio-utils
+    ffmpeg sqlite3 procps time
+)
+screenshot_pkgs=(xvfb x11-utils imagemagick)
+
+wanted=("${build_pkgs[@]}")
+for extra in "$@"; do
+    case "$extra" in
+        test) wanted+=("${test_pkgs[@]}") ;;
+        screenshot) wanted+=("${screenshot_pkgs[@]}") ;;
+        *) echo "deps.sh: unknown package set '$extra'" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for p in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "deps.sh: these packages are missing and installing them needs root" >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

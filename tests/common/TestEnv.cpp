@@ -1,0 +1,63 @@
+#include "TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUuid>
+
+namespace testenv {
+
+QString makeTempDir(const QString& name) {
+    QString root = qEnvironmentVariable("VOSPA_TEST_ROOT");
+    if (root.isEmpty()) root = QDir::tempPath();
+    const QString path = root + QLatin1Char('/') + name + QLatin1Char('-') +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    QDir().mkpath(path);
+    return path;
+}
+
+bool soundServerAvailable() {
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) return false;
+    int code = -1;
+    pactl({QStringLiteral("info")}, &code);
+    return code == 0 && !QMediaDevices::audioInputs().isEmpty();
+}
+
+bool audioRequired() { return qEnvironmentVariable("VOSPA_REQUIRE_AUDIO") == QLatin1String("1"); }
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void spin(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+QString pactl(const QStringList& args, int* exitCode) {
+    QProcess p;
+    p.start(QStringLiteral("pactl"), args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        if (exitCode) *exitCode = -1;
+        return {};
+    }
+    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace testenv

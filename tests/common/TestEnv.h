@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Helpers shared by the tests.
+namespace testenv {
+
+// A fresh folder below the test's private root; removed with the root when the test ends.
+QString makeTempDir(const QString& name);
+
+// True when the test sound server is reachable and lists at least one input.
+bool soundServerAvailable();
+
+// When VOSPA_REQUIRE_AUDIO=1 (set by the test script) a missing sound server is a failure;
+// otherwise audio tests skip. Use through the macro below.
+bool audioRequired();
+
+// Runs the Qt event loop until `done` returns true or `timeoutMs` passes; returns done().
+bool waitFor(const std::function<bool()>& done, int timeoutMs);
+
+// Runs the event loop for `ms` milliseconds.
+void spin(int ms);
+
+// Runs `pactl` with arguments against the test sound server; returns its standard output.
+QString pactl(const QStringList& args, int* exitCode = nullptr);
+
+}  // namespace testenv
+
+#define VOSPA_REQUIRE_SOUND_SERVER()                                                   \
+    do {                                                                               \
+        if (!testenv::soundServerAvailable()) {                                        \
+            if (testenv::audioRequired()) FAIL() << "the test sound server is not running"; \
+            GTEST_SKIP() << "no sound server: run the tests through scripts/test.sh";  \
+        }                                                                              \
+    } while (0)

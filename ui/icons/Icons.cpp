@@ -1,0 +1,3 @@
+#include "icons/Icons.h"
+
+// Implementation to follow.
