@@ -1,3 +1,253 @@
 #include "Settings.h"
 
-// Implementation to follow.
+#include <SimpleIni.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Settings text is UTF-8 without NUL bytes. Anything else (a binary file, a UTF-16 file saved by
+// some editor, random bytes) is not read at all rather than half-read into odd values.
+bool isSettingsText(const QByteArray& bytes) {
+    if (bytes.contains('\0')) return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// Decimal with an optional sign, or hexadecimal after "0x"; blanks around the number are allowed.
+// Anything else, and anything outside the 32-bit range, is not an integer.
+std::optional<int> parseInteger(QStringView text) {
+    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
+        text = text.sliced(1);
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t')) text.chop(1);
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) {
+        negative = text.front() == u'-';
+        text = text.sliced(1);
+    }
+    int base = 10;
+    if (text.size() >= 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
+        base = 16;
+        text = text.sliced(2);
+    }
+    if (text.isEmpty()) return std::nullopt;
+    const qint64 limit = negative ? qint64(1) << 31 : (qint64(1) << 31) - 1;
+    qint64 magnitude = 0;
+    for (const QChar c : text) {
+        int digit = -1;
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') {
+            digit = u - u'0';
+        } else if (base == 16 && u >= u'a' && u <= u'f') {
+            digit = u - u'a' + 10;
+        } else if (base == 16 && u >= u'A' && u <= u'F') {
+            digit = u - u'A' + 10;
+        }
+        if (digit < 0) return std::nullopt;
+        magnitude = magnitude * base + digit;
+        if (magnitude > limit) return std::nullopt;
+    }
+    return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+// The file format has no escapes: a value is the rest of its line with the blanks around it
+// removed. Quoting keeps blanks at either end, and a value that itself looks quoted.
+QByteArray encodeValue(const QString& value) {
+    QByteArray bytes = value.toUtf8();
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) bytes.truncate(nul);
+    bytes.replace('\r', ' ').replace('\n', ' ');
+    if (bytes.isEmpty()) return bytes;
+    const bool looksQuoted = bytes.size() >= 2 && bytes.front() == '"' && bytes.back() == '"';
+    if (looksQuoted || isBlank(bytes.front()) || isBlank(bytes.back())) {
+        bytes.prepend('"').append('"');
+    }
+    return bytes;
+}
+
+QString decodeValue(const char* stored) {
+    QByteArrayView bytes(stored);
+    if (bytes.size() >= 2 && bytes.front() == '"' && bytes.back() == '"') {
+        bytes = bytes.sliced(1, bytes.size() - 2);
+    }
+    QString text = QString::fromUtf8(bytes);
+    if (text.size() > Settings::kMaxValueLength) {
+        text.truncate(Settings::kMaxValueLength);
+        // Do not leave half of a character outside the Basic Multilingual Plane.
+        if (text.back().isHighSurrogate()) text.chop(1);
+    }
+    return text;
+}
+
+}  // namespace
+
+struct Settings::Impl {
+    QString path;
+    CSimpleIniA ini{/*a_bIsUtf8=*/false, /*a_bMultiKey=*/false, /*a_bMultiLine=*/false};
+    // A file was present but its content was not taken in; it is kept aside when saving.
+    bool rejected = false;
+
+    Impl() { ini.SetSpaces(false); }
+
+    void load(const QByteArray& bytes) {
+        if (bytes.size() > kMaxFileBytes || !isSettingsText(bytes)) {
+            rejected = true;
+            return;
+        }
+        if (ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0) {
+            ini.Reset();
+            rejected = true;
+        }
+    }
+
+    const char* value(const QString& section, const QString& key) const {
+        return ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
+    }
+
+    void setValue(const QString& section, const QString& key, const QByteArray& value) {
+        ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.constData());
+    }
+};
+
+Settings::Settings() : d(std::make_unique<Impl>()) {}
+
+Settings::Settings(const QString& path) : Settings() {
+    d->path = path;
+    const QFileInfo info(path);
+    if (!info.exists()) return;  // first run: every key gives its default
+    // Only a regular file of sensible size is opened: a folder, a pipe or a device could block
+    // or never end, and a huge file is not a settings file anyone meant to keep here.
+    if (!info.isFile() || info.size() > kMaxFileBytes) {
+        d->rejected = true;
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        d->rejected = true;
+        return;
+    }
+    // Read one byte more than allowed so that a file that grew since the size check is caught.
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        d->rejected = true;
+        return;
+    }
+    d->load(bytes);
+}
+
+std::unique_ptr<Settings> Settings::fromBytes(const QByteArray& data, const QString& path) {
+    std::unique_ptr<Settings> settings(new Settings());
+    settings->d->path = path;
+    settings->d->load(data);
+    return settings;
+}
+
+Settings::~Settings() = default;
+
+QString Settings::path() const {
+    return d->path;
+}
+
+int Settings::ReadInteger(const QString& section, const QString& key, int def) const {
+    const char* stored = d->value(section, key);
+    if (!stored) return def;
+    return parseInteger(decodeValue(stored)).value_or(def);
+}
+
+QString Settings::ReadString(const QString& section, const QString& key, const QString& def) const {
+    const char* stored = d->value(section, key);
+    return stored ? decodeValue(stored) : def;
+}
+
+bool Settings::ReadBool(const QString& section, const QString& key, bool def) const {
+    const char* stored = d->value(section, key);
+    if (!stored) return def;
+    const std::optional<int> number = parseInteger(decodeValue(stored));
+    return number ? *number != 0 : def;
+}
+
+void Settings::WriteInteger(const QString& section, const QString& key, int value) {
+    d->setValue(section, key, QByteArray::number(value));
+}
+
+void Settings::WriteString(const QString& section, const QString& key, const QString& value) {
+    d->setValue(section, key, encodeValue(value));
+}
+
+void Settings::WriteBool(const QString& section, const QString& key, bool value) {
+    d->setValue(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+}
+
+QByteArray Settings::toBytes() const {
+    std::string out;
+    d->ini.Save(out, /*a_bAddSignature=*/false);
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+bool Settings::wasRejected() const {
+    return d->rejected;
+}
+
+bool Settings::UpdateFile(QString* error) {
+    const auto fail = [&](const QString& reason) {
+        if (error) {
+            *error = QStringLiteral("Unable to write to %1: %2")
+                         .arg(QDir::toNativeSeparators(d->path), reason);
+        }
+        return false;
+    };
+    if (d->path.isEmpty()) return fail(QStringLiteral("no file name was given"));
+    const QFileInfo info(d->path);
+    if (info.exists() && !info.isFile()) {
+        return fail(info.isDir() ? QStringLiteral("a folder has that name")
+                                 : QStringLiteral("it is not a regular file"));
+    }
+
+    // QSaveFile writes a temporary file next to the target and renames it over the target only
+    // when everything was written, so a failed save leaves the old file as it was.
+    const QByteArray bytes = toBytes();
+    QSaveFile file(d->path);
+    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
+
+    // A file whose content was not read is replaced only after it has been moved aside.
+    const QString backup = d->path + QStringLiteral(".bak");
+    bool movedAside = false;
+    if (d->rejected && QFileInfo(d->path).isFile()) {
+        QFile::remove(backup);
+        if (!QFile::rename(d->path, backup)) {
+            file.cancelWriting();
+            return fail(QStringLiteral("the unreadable old file could not be moved to %1")
+                            .arg(QDir::toNativeSeparators(backup)));
+        }
+        movedAside = true;
+    }
+    if (!file.commit()) {
+        const QString reason = file.errorString();
+        if (movedAside) QFile::rename(backup, d->path);
+        return fail(reason);
+    }
+    d->rejected = false;
+    return true;
+}
+
+QString Settings::defaultDestination() {
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    return music.isEmpty() ? QString() : QDir::toNativeSeparators(music);
+}

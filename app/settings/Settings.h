@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -8,9 +9,21 @@
 // case, whose unknown keys and comments are kept, and whose values are read back to at most 2047
 // characters. The file is loaded once by the constructor; writes change the loaded copy and
 // UpdateFile saves it.
+//
+// A file that cannot be taken in as settings text (larger than kMaxFileBytes, containing NUL bytes
+// or bytes that are not UTF-8, or not a regular file) reads as empty: every key gives its default.
+// UpdateFile then writes a clean file and keeps the old content as <path>.bak, so nothing the user
+// had is destroyed.
 class Settings {
 public:
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+    static constexpr int kMaxValueLength = 2047;
+
     explicit Settings(const QString& path);
+    // The document given as the bytes of a file, with the same acceptance rules; nothing is read
+    // from disk. UpdateFile still writes to `path`. Lets tests feed many documents cheaply.
+    static std::unique_ptr<Settings> fromBytes(const QByteArray& data,
+                                               const QString& path = QString());
     ~Settings();
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
@@ -19,12 +32,16 @@ public:
 
     // Decimal, or hexadecimal with a "0x" prefix; anything else gives `def`.
     int ReadInteger(const QString& section, const QString& key, int def) const;
+    // The stored text, at most kMaxValueLength characters. A value stored between double quotes is
+    // read without them, which is how values with blanks at either end survive the file.
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     // True when the stored integer is not 0; `def` when absent or not an integer.
     bool ReadBool(const QString& section, const QString& key, bool def) const;
 
     // New sections go after the existing ones, new keys at the end of their section.
     void WriteInteger(const QString& section, const QString& key, int value);
+    // One value is one line of the file: line breaks are stored as spaces and anything after a NUL
+    // character is dropped. Blanks at either end, or enclosing double quotes, are kept by quoting.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteBool(const QString& section, const QString& key, bool value);  // 1 or 0
 
@@ -32,10 +49,16 @@ public:
     // false and sets *error to a message naming the file.
     bool UpdateFile(QString* error);
 
+    // The bytes UpdateFile writes: UTF-8, "key=value" lines, sections in first-written order.
+    QByteArray toBytes() const;
+    // True when a file existed at construction but its content was not taken in (see above).
+    bool wasRejected() const;
+
     // The user's Music folder, the default destination; empty when the system reports none.
     static QString defaultDestination();
 
 private:
+    Settings();
     struct Impl;
     std::unique_ptr<Impl> d;
 };
