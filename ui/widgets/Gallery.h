@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+
+// A group of a gallery: a caption above a one-column list of items, each with a picture, a
+// caption and a description. At most one item is checked at a time (the current one).
+class GalleryGroup : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
+    Q_PROPERTY(int imageTag READ imageTag WRITE setImageTag)
+
+public:
+    explicit GalleryGroup(QWidget* parent = nullptr);
+
+    QString caption() const;
+    void setCaption(const QString& caption);
+
+    // The image index given to record items (the group's Tag).
+    int imageTag() const { return m_imageTag; }
+    void setImageTag(int tag) { m_imageTag = tag; }
+
+    // Whether the group shows items at all; a title strip shows only its caption.
+    void setItemsVisible(bool visible);
+
+    int itemCount() const;
+    int addItem(const QString& caption, const QString& description, int imageIndex, int tag);
+    void clearItems();
+
+    QString itemCaption(int index) const;
+    QString itemDescription(int index) const;
+    int itemImageIndex(int index) const;
+    int itemTag(int index) const;
+
+    // -1 when no item is checked. setCheckedIndex(-1) unchecks; an index out of range is ignored.
+    int checkedIndex() const;
+    void setCheckedIndex(int index);
+
+    void setAccentColor(const QColor& color);
+    QListWidget* list() const { return m_list; }
+
+signals:
+    void itemDoubleClicked();
+
+private:
+    QLabel* m_header;
+    QListWidget* m_list;
+    int m_imageTag = 0;
+};
+
+// A gallery control: a borderless frame holding its groups, with one pop-up menu and a
+// double-click that fires wherever the user double-clicks inside it.
+class GalleryControl : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit GalleryControl(QWidget* parent = nullptr);
+
+    QList<GalleryGroup*> groups() const;
+    // The checked item's group, or null when none of the groups has a checked item.
+    GalleryGroup* checkedGroup() const;
+
+signals:
+    void doubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+};
