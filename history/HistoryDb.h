@@ -4,13 +4,15 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlQuery;
+
 // One row of tblData.
 struct HistoryRow {
-    int id = 0;              // id_data
-    QString filename;        // file name with extension, no folder
-    QString filedir;         // folder, no trailing separator except at the root
-    QString filepath;        // full path
-    QString dateCreated;     // date_created as SQLite stores it (UTC, "YYYY-MM-DD HH:MM:SS")
+    int id = 0;           // id_data
+    QString filename;     // file name with extension, no folder
+    QString filedir;      // folder, no trailing separator except at the root
+    QString filepath;     // full path
+    QString dateCreated;  // date_created as SQLite stores it (UTC, "YYYY-MM-DD HH:MM:SS")
 };
 
 // The three values a recording's path gives its history row.
@@ -32,12 +34,12 @@ bool recordFileExists(const QString& path);
 // database engine's message in lastError().
 class HistoryDb {
 public:
-    static const QString kCreateTableSql;    // the CREATE TABLE IF NOT EXISTS statement
-    static const QString kInsertSql;         // INSERT ... VALUES(:fil,:dir,:path);
-    static const QString kClearSql;          // delete from tblData;
-    static const QString kSelectAllSql;      // SELECT * FROM tblData;
-    static const QString kDeleteByIdSql;     // DELETE FROM tblData WHERE id_data=:ids;
-    static const QString kTableSelectSql;    // SELECT * FROM tblData ORDER BY date_created
+    static const QString kCreateTableSql;  // the CREATE TABLE IF NOT EXISTS statement
+    static const QString kInsertSql;       // INSERT ... VALUES(:fil,:dir,:path);
+    static const QString kClearSql;        // delete from tblData;
+    static const QString kSelectAllSql;    // SELECT * FROM tblData;
+    static const QString kDeleteByIdSql;   // DELETE FROM tblData WHERE id_data=:ids;
+    static const QString kTableSelectSql;  // SELECT * FROM tblData ORDER BY date_created
 
     HistoryDb();
     ~HistoryDb();
@@ -55,6 +57,8 @@ public:
     bool findById(int id, HistoryRow* row);
     // True when a row already holds this file name.
     bool hasFilename(const QString& filename);
+    // Note for the two look-ups above: "not there" returns false with an empty lastError(); a
+    // failed statement returns false with the engine's message.
 
     // Adds the row of a finished recording from its full path.
     bool addRecord(const QString& recFileName);
@@ -67,8 +71,14 @@ public:
     QString lastError() const { return m_lastError; }
 
 private:
+    // Records the engine's message (`detail`, or `what` when the engine gave none) and returns
+    // false, so failing paths can end with `return fail(...)`.
     bool fail(const QString& what, const QString& detail);
+    bool failQuery(const QString& what, const QSqlQuery& query);
+    QSqlDatabase database() const;
+    bool requireOpen();
 
     QString m_connectionName;
     QString m_lastError;
+    bool m_open = false;
 };
