@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 // Every picture is drawn as vector paths on a fixed grid (32 units for the image lists and the
 // "More" glyph, 24 units for the 24 px glyphs) and the painter scales the grid to the target
@@ -505,7 +506,7 @@ void drawSign(QPainter& p, const Pen& pen, Sign sign) {
             p.fillPath(circle(c, 5.6), face);
             p.setPen(pen.outline(QColor(0x37, 0x47, 0x4f), 1.0));
             for (int i = 0; i < 4; ++i) {
-                const double a = i * M_PI / 2;
+                const double a = i * std::numbers::pi / 2;
                 p.drawLine(c + QPointF(4.6 * std::cos(a), 4.6 * std::sin(a)),
                            c + QPointF(5.3 * std::cos(a), 5.3 * std::sin(a)));
             }
@@ -542,7 +543,7 @@ void drawSign(QPainter& p, const Pen& pen, Sign sign) {
             QPainterPath reel = circle(c, 7.2);
             QPainterPath holes;
             for (int k = 0; k < 5; ++k) {
-                const double a = -M_PI / 2 + k * 2 * M_PI / 5;
+                const double a = -std::numbers::pi / 2 + k * 2 * std::numbers::pi / 5;
                 holes.addEllipse(c + QPointF(3.9 * std::cos(a), 3.9 * std::sin(a)), 1.75, 1.75);
             }
             holes.addEllipse(c, 0.9, 0.9);
@@ -581,7 +582,7 @@ void drawSign(QPainter& p, const Pen& pen, Sign sign) {
         case Sign::Sun: {
             QPainterPath rays;
             for (int k = 0; k < 8; ++k) {
-                const double a = k * M_PI / 4;
+                const double a = k * std::numbers::pi / 4;
                 const QPointF dir(std::cos(a), std::sin(a));
                 const QPointF side(-dir.y(), dir.x());
                 QPainterPath ray;
