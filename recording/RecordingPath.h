@@ -13,4 +13,5 @@ QString composeRecordingPath(const QString& destination, const QDateTime& when,
 
 // `path` itself when `taken` says it is free, else the first of "name (2).ext", "name (3).ext",
 // ... that is. `taken` answers for a full path.
-QString firstFreeRecordingPath(const QString& path, const std::function<bool(const QString&)>& taken);
+QString firstFreeRecordingPath(const QString& path,
+                               const std::function<bool(const QString&)>& taken);

@@ -17,7 +17,8 @@ bool RecoveryJournal::begin(const Entry& entry, QString* error) {
         if (error) *error = f.errorString();
         return false;
     }
-    const QByteArray text = QByteArray::number(int(entry.format)) + '\n' + entry.path.toUtf8() + '\n';
+    const QByteArray text =
+        QByteArray::number(int(entry.format)) + '\n' + entry.path.toUtf8() + '\n';
     f.write(text);
     if (!f.commit()) {
         if (error) *error = f.errorString();
@@ -26,7 +27,9 @@ bool RecoveryJournal::begin(const Entry& entry, QString* error) {
     return true;
 }
 
-bool RecoveryJournal::end() { return !QFile::exists(m_file) || QFile::remove(m_file); }
+bool RecoveryJournal::end() {
+    return !QFile::exists(m_file) || QFile::remove(m_file);
+}
 
 std::optional<RecoveryJournal::Entry> RecoveryJournal::pending() const {
     QFile f(m_file);

@@ -1,5 +1,8 @@
 #include "Settings.h"
 
+// Debian's SimpleIni.h holds the member definitions behind SI_IMPLEMENTATION; this is the one
+// translation unit that uses the class, so it compiles them here.
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <QDir>
@@ -95,7 +98,9 @@ QString decodeValue(const char* stored) {
 
 struct Settings::Impl {
     QString path;
-    CSimpleIniA ini{/*a_bIsUtf8=*/false, /*a_bMultiKey=*/false, /*a_bMultiLine=*/false};
+    // Multi-key mode keeps repeated keys as they are in the file, and reads give the first one,
+    // as the system's profile functions do.
+    CSimpleIniA ini{/*a_bIsUtf8=*/false, /*a_bMultiKey=*/true, /*a_bMultiLine=*/false};
     // A file was present but its content was not taken in; it is kept aside when saving.
     bool rejected = false;
 
@@ -116,8 +121,24 @@ struct Settings::Impl {
         return ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
     }
 
+    // Replaces every value of the key with one, at the place of the key's first line, and keeps
+    // the spelling the file already uses for the key's name.
     void setValue(const QString& section, const QString& key, const QByteArray& value) {
-        ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.constData());
+        const QByteArray sectionName = section.toUtf8();
+        QByteArray keyName = key.toUtf8();
+        CSimpleIniA::TNamesDepend keys;
+        ini.GetAllKeys(sectionName.constData(), keys);
+        const SI_GenericNoCase<char> less;
+        for (const CSimpleIniA::Entry& entry : keys) {
+            if (!less(entry.pItem, keyName.constData()) &&
+                !less(keyName.constData(), entry.pItem)) {
+                // A copy: the replace below frees the stored name.
+                keyName = QByteArray(entry.pItem);
+                break;
+            }
+        }
+        ini.SetValue(sectionName.constData(), keyName.constData(), value.constData(), nullptr,
+                     /*a_bForceReplace=*/true);
     }
 };
 
@@ -190,10 +211,27 @@ void Settings::WriteBool(const QString& section, const QString& key, bool value)
     d->setValue(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
 }
 
+namespace {
+
+// SimpleIni separates sections by two empty lines; one is what people write by hand. Values never
+// hold line breaks, so dropping a third line break in a row only ever touches layout.
+class OneBlankLineWriter : public CSimpleIniA::OutputWriter {
+public:
+    QByteArray bytes;
+    void Write(const char* text) override {
+        for (; *text; ++text) {
+            if (*text == '\n' && bytes.endsWith("\n\n")) continue;
+            bytes.append(*text);
+        }
+    }
+};
+
+}  // namespace
+
 QByteArray Settings::toBytes() const {
-    std::string out;
-    d->ini.Save(out, /*a_bAddSignature=*/false);
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    OneBlankLineWriter writer;
+    d->ini.Save(writer, /*a_bAddSignature=*/false);
+    return writer.bytes;
 }
 
 bool Settings::wasRejected() const {

@@ -77,12 +77,20 @@ GalleryGroup::GalleryGroup(QWidget* parent)
     setAccentColor(QColor(0x7E, 0x38, 0x78));
 }
 
-QString GalleryGroup::caption() const { return m_header->text(); }
-void GalleryGroup::setCaption(const QString& caption) { m_header->setText(caption); }
+QString GalleryGroup::caption() const {
+    return m_header->text();
+}
+void GalleryGroup::setCaption(const QString& caption) {
+    m_header->setText(caption);
+}
 
-void GalleryGroup::setItemsVisible(bool visible) { m_list->setVisible(visible); }
+void GalleryGroup::setItemsVisible(bool visible) {
+    m_list->setVisible(visible);
+}
 
-int GalleryGroup::itemCount() const { return m_list->count(); }
+int GalleryGroup::itemCount() const {
+    return m_list->count();
+}
 
 int GalleryGroup::addItem(const QString& caption, const QString& description, int imageIndex,
                           int tag) {
@@ -94,7 +102,9 @@ int GalleryGroup::addItem(const QString& caption, const QString& description, in
     return m_list->count() - 1;
 }
 
-void GalleryGroup::clearItems() { m_list->clear(); }
+void GalleryGroup::clearItems() {
+    m_list->clear();
+}
 
 QString GalleryGroup::itemCaption(int index) const {
     const auto* item = m_list->item(index);
@@ -177,4 +187,6 @@ bool GalleryControl::eventFilter(QObject* watched, QEvent* event) {
     return QFrame::eventFilter(watched, event);
 }
 
-void GalleryControl::mouseDoubleClickEvent(QMouseEvent*) { emit doubleClicked(); }
+void GalleryControl::mouseDoubleClickEvent(QMouseEvent*) {
+    emit doubleClicked();
+}

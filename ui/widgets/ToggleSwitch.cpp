@@ -36,8 +36,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(on ? QColor(Qt::white) : palette().color(QPalette::Dark));
     p.drawEllipse(QRectF(x, track.top() + 3, knob, knob));
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::WindowText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.drawText(QRect(kTrackWidth + 8, 0, width() - kTrackWidth - 8, height()),
                Qt::AlignVCenter | Qt::AlignLeft, text());
     if (hasFocus()) {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Everything modal the window does, and opening a folder in the file browser, goes through this
+// interface so that tests can script the answers and nothing blocks.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool confirm(QWidget* parent, const QString& title, const QString& text) = 0;
+    // An input box with an editable default text; returns the text, or a null string on Cancel.
+    virtual QString inputBox(QWidget* parent, const QString& title, const QString& prompt,
+                             const QString& defaultText) = 0;
+    // A folder dialog opening at *folder; true with *folder set when the user confirms a folder.
+    virtual bool chooseFolder(QWidget* parent, QString* folder) = 0;
+    // Opens an existing folder in the system's file browser. Anything that is not an existing
+    // directory is refused (false): a path is never handed to the shell to run.
+    virtual bool openFolder(const QString& folder) = 0;
+};
+
+// The real dialogs: Qt message boxes, input dialog, folder dialog and the desktop's file browser.
+class QtDialogs : public Dialogs {
+public:
+    void warning(QWidget* parent, const QString& title, const QString& text) override;
+    void information(QWidget* parent, const QString& title, const QString& text) override;
+    bool confirm(QWidget* parent, const QString& title, const QString& text) override;
+    QString inputBox(QWidget* parent, const QString& title, const QString& prompt,
+                     const QString& defaultText) override;
+    bool chooseFolder(QWidget* parent, QString* folder) override;
+    bool openFolder(const QString& folder) override;
+};

@@ -1,0 +1,643 @@
+#include "TfrmVospaRecorder.h"
+
+#include "AboutTexts.h"
+#include "AudioFileWriter.h"
+#include "Dialogs.h"
+#include "RecordingPath.h"
+#include "RecoveryJournal.h"
+#include "icons/Icons.h"
+#include "widgets/ImageList.h"
+#include "widgets/Tag.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolBar>
+
+TfrmVospaRecorder* frmVospaRecorder = nullptr;
+
+namespace {
+
+const QString kWarningTitle = QStringLiteral("Warning");
+const QString kInformationTitle = QStringLiteral("Information");
+const QString kWaveInSource = QStringLiteral("wavein://src=microphone;volume=100;");
+const QString kSelectItem = QStringLiteral("Please select an item for this operation!");
+const QString kFileMissing = QStringLiteral(
+    "File was moved, deleted or changed!\nI'm now clearing non existing files........");
+const QString kDonationAddress = QStringLiteral("donate@quorvel.example");
+
+// Position in the accent selector -> the title strip's accent.
+RibbonAccent accentForSkinIndex(int index, bool* ok) {
+    static constexpr RibbonAccent table[] = {rcsaPurple, rcsaBlue, rcsaGreen, rcsaOrange,
+                                             rcsaYellow};
+    *ok = index >= 0 && index < int(std::size(table));
+    return *ok ? table[index] : rcsaPurple;
+}
+
+// A stored index outside the selector's items leaves the selector with nothing selected.
+void selectStoredIndex(QComboBox* box, int index) {
+    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+}
+
+// date_created as the user reads dates: short date, then the time, without a time zone; the
+// time is left out at midnight. The value is shown as stored (UTC).
+QString historyDateText(const QString& stored) {
+    QDateTime dt = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) dt = QDateTime::fromString(stored, Qt::ISODate);
+    if (!dt.isValid()) return stored;
+    const QLocale locale;
+    QString text = locale.toString(dt.date(), QLocale::ShortFormat);
+    if (dt.time() != QTime(0, 0)) {
+        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+        timeFormat.remove(QLatin1Char('t'));
+        text += QLatin1Char(' ') + locale.toString(dt.time(), timeFormat.trimmed());
+    }
+    return text;
+}
+
+}  // namespace
+
+FolderDialog::FolderDialog(Dialogs* dialogs, QObject* parent)
+    : QObject(parent), Directory(QDir::currentPath()), m_dialogs(dialogs) {}
+
+bool FolderDialog::Execute(QWidget* parent) {
+    QString chosen = Directory;
+    if (!m_dialogs->chooseFolder(parent, &chosen)) return false;
+    Directory = chosen;
+    return true;
+}
+
+TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
+    : QMainWindow(parent), m_services(std::move(services)), m_dialogs(m_services.dialogs) {
+    Q_ASSERT(m_dialogs && m_services.createEngine);
+    if (!m_services.now) m_services.now = [] { return QDateTime::currentDateTime(); };
+    if (!m_services.requestQuit)
+        m_services.requestQuit = [] {
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        };
+
+    // 1. The layout, then the create handler.
+    setupUi(this);
+    fillStaticContent();
+    bindHandlers();
+    FormCreate(this);
+
+    // 2-4. The data folder and the paths in it.
+    settingsDir = m_services.dataFolder.isEmpty()
+                      ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            QStringLiteral("/Quorvel/VospaAudioRecorder")
+                      : m_services.dataFolder;
+    settingsDir = QDir::toNativeSeparators(settingsDir);
+    dbPath = settingsDir + QDir::separator() + QStringLiteral("records.db");
+
+    // 5. Without its folder the program cannot keep settings or history: say so and leave.
+    if (!QDir().mkpath(settingsDir) || !QFileInfo(settingsDir).isDir()) {
+        m_dialogs->warning(this, kWarningTitle,
+                           QStringLiteral("Failed to create settings folder! \nTry again as "
+                                          "Administrator.\nApplication now quitting......"));
+        m_quitRequested = true;
+        m_services.requestQuit();
+    }
+
+    // 6-8. Settings, applied to the controls; the collapsed state through the More handler.
+    ini = std::make_unique<Settings>(settingsFile());
+    int deviceIndex = -1;
+    readSettings(&deviceIndex);
+    setTag(btnMore, tagOf(btnMore) == 0 ? 1 : 0);
+    btnMore->click();
+
+    // 9-10. Engines and the format table.
+    recorder = m_services.createEngine();
+    player = m_services.createEngine();
+    connect(recorder.get(), &AudioEngine::engineError, this, &TfrmVospaRecorder::onRecorderError);
+    connect(player.get(), &AudioEngine::engineError, this, [this](int, const QString& text) {
+        warn(QStringLiteral("The preview stopped: %1").arg(text));
+    });
+    formatCodes = {libZPlay::sfMp3,     libZPlay::sfOgg, libZPlay::sfFLAC,
+                   libZPlay::sfAacADTS, libZPlay::sfWav, libZPlay::sfPCM};
+
+    // 11-12. Devices, then the history.
+    FillDeviceList(deviceIndex);
+    openHistory();
+
+    // A recording cut off by the last run's end is saved before anything else happens.
+    recoverInterruptedRecording();
+}
+
+TfrmVospaRecorder::~TfrmVospaRecorder() {
+    if (frmVospaRecorder == this) frmVospaRecorder = nullptr;
+}
+
+QString TfrmVospaRecorder::settingsFile() const {
+    return settingsDir + QDir::separator() + QStringLiteral("Data.ini");
+}
+
+void TfrmVospaRecorder::fillStaticContent() {
+    barMan = new QObject(this);
+    barMan->setObjectName(QStringLiteral("barMan"));
+    dxBarManager1Bar2 = new QToolBar(QStringLiteral("Tab Area Toolbar"), this);
+    dxBarManager1Bar2->setObjectName(QStringLiteral("dxBarManager1Bar2"));
+    dxBarManager1Bar2->hide();
+    skin = new QObject(this);
+    skin->setObjectName(QStringLiteral("skin"));
+    imgLst32 = new ImageList(icons::imageList32(), 32, this);
+    imgLst32->setObjectName(QStringLiteral("imgLst32"));
+    imgLst24 = new ImageList(icons::imageList24(), 24, this);
+    imgLst24->setObjectName(QStringLiteral("imgLst24"));
+    tmrDur = new QTimer(this);
+    tmrDur->setObjectName(QStringLiteral("tmrDur"));
+    tmrDur->setInterval(1000);
+    tmrDateTime = new QTimer(this);
+    tmrDateTime->setObjectName(QStringLiteral("tmrDateTime"));
+    tmrDateTime->setInterval(1000);
+    folderN = new FolderDialog(m_dialogs, this);
+    folderN->setObjectName(QStringLiteral("folderN"));
+
+    stbPanel0 = new QLabel(stbMain);
+    stbPanel0->setObjectName(QStringLiteral("stbPanel0"));
+    stbPanel0->setFixedWidth(200);
+    stbMain->addWidget(stbPanel0);
+    stbMain->setSizeGripEnabled(false);
+
+    setWindowIcon(icons::appIcon());
+    btnrecord->setIcon(imgLst32->pixmap(9));
+    btnPause->setIcon(imgLst32->pixmap(7));
+    btnstop->setIcon(imgLst32->pixmap(10));
+    btnMore->setIcon(icons::moreGlyph());
+    btnFolder->setIcon(icons::folderGlyph());
+    btnDonate->setIcon(icons::donateGlyph());
+    btnopen->setIcon(imgLst24->pixmap(8));
+    btnStops->setIcon(imgLst24->pixmap(10));
+    btnClear->setIcon(imgLst24->pixmap(14));
+    btnLoc->setIcon(imgLst24->pixmap(52));
+    for (QAction* a : {btnClear, btnLoc, btnopen, btnStops}) a->setParent(barMan);
+
+    // The title strips of the Settings and About pages show only their group's caption.
+    dxRibbonBackstageViewGalleryGroup3->setItemsVisible(false);
+    dxRibbonBackstageViewGalleryGroup4->setItemsVisible(false);
+
+    cxRichEdit2->setPlainText(aboutEulaText());
+    cxRichEdit3->setPlainText(aboutLicencesText());
+    const auto credits = aboutCredits();
+    for (const auto& credit : credits) {
+        const int at =
+            dxRibbonBackstageViewGalleryGroup5->addItem(credit.caption, credit.description, 18, 0);
+        if (credit.primary) dxRibbonBackstageViewGalleryItem2 = at;
+    }
+}
+
+void TfrmVospaRecorder::bindHandlers() {
+    connect(btnrecord, &QPushButton::clicked, this, [this] { btnrecordClick(btnrecord); });
+    connect(btnPause, &QPushButton::clicked, this, [this] { btnPauseClick(btnPause); });
+    connect(btnstop, &QPushButton::clicked, this, [this] { btnstopClick(btnstop); });
+    connect(btnMore, &QPushButton::clicked, this, [this] { btnMoreClick(btnMore); });
+    connect(btnrefresh, &QPushButton::clicked, this, [this] { btnrefreshClick(btnrefresh); });
+    connect(btnFolder, &QPushButton::clicked, this, [this] { btnFolderClick(btnFolder); });
+    connect(btnDonate, &QPushButton::clicked, this, [this] { btnDonateClick(btnDonate); });
+    connect(cmbSkin, &QComboBox::currentIndexChanged, this,
+            [this] { cmbSkinPropertiesChange(cmbSkin); });
+    for (GalleryControl* g :
+         {bvgcRecent, dxRibbonBackstageViewGalleryControl3, dxRibbonBackstageViewGalleryControl4}) {
+        connect(g, &GalleryControl::doubleClicked, this, [this, g] { bvgcRecent2DblClick(g); });
+        connect(g, &QWidget::customContextMenuRequested, this,
+                [this, g](const QPoint& pos) { rMenu->popup(g->mapToGlobal(pos)); });
+    }
+    connect(btnClear, &QAction::triggered, this, [this] { btnClearClick(btnClear); });
+    connect(btnLoc, &QAction::triggered, this, [this] { btnLocClick(btnLoc); });
+    connect(btnopen, &QAction::triggered, this, [this] { btnopenClick(btnopen); });
+    connect(btnStops, &QAction::triggered, this, [this] { btnStopsClick(btnStops); });
+    connect(tmrDur, &QTimer::timeout, this, [this] { tmrDurTimer(tmrDur); });
+    connect(tmrDateTime, &QTimer::timeout, this, [this] { tmrDateTimeTimer(tmrDateTime); });
+    connect(ribbon, &RibbonStrip::accentChanged, this, [this] { applyAccentColours(); });
+}
+
+void TfrmVospaRecorder::FormCreate(QObject*) {
+    // A single fixed border with the system menu and minimise only; the size follows the
+    // collapse and expand rules alone.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(579, 500);
+    if (QLayout* l = layout()) l->activate();
+    applyAccentColours();
+    tmrDateTime->start();
+}
+
+void TfrmVospaRecorder::readSettings(int* deviceIndex) {
+    const QString section_Form = QStringLiteral("Form");
+    const QString section_Directory = QStringLiteral("Directory");
+    move(ini->ReadInteger(section_Form, QStringLiteral("Left"), 0),
+         ini->ReadInteger(section_Form, QStringLiteral("Top"), 0));
+    const QString music = Settings::defaultDestination();
+    edtDestination->setText(
+        ini->ReadString(section_Directory, QStringLiteral("Destination"), music));
+    *deviceIndex = ini->ReadInteger(QStringLiteral("DEVICE"), QStringLiteral("DevID"), -1);
+    selectStoredIndex(cmdformat,
+                      ini->ReadInteger(QStringLiteral("FORMAT"), QStringLiteral("Output"), 0));
+    tsopenfolder->setChecked(ini->ReadBool(section_Directory, QStringLiteral("folder"), false));
+    selectStoredIndex(cmbSkin, ini->ReadInteger(QStringLiteral("SKIN"), QStringLiteral("id"), 0));
+    setTag(btnMore, ini->ReadInteger(QStringLiteral("FORMSIZE"), QStringLiteral("collapse"), 0));
+}
+
+void TfrmVospaRecorder::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfrmVospaRecorder::FormCloseQuery(QObject*, bool&) {
+    // A recording still running is finished and kept, as if Stop had been pressed.
+    if (m_recording) finishRecording(QString());
+
+    // A second close query in the same run writes the settings again through a fresh object.
+    if (!ini) ini = std::make_unique<Settings>(settingsFile());
+    const QString section_Form = QStringLiteral("Form");
+    const QString section_Directory = QStringLiteral("Directory");
+    ini->WriteInteger(section_Form, QStringLiteral("Left"), x());
+    ini->WriteInteger(section_Form, QStringLiteral("Top"), y());
+    ini->WriteString(section_Directory, QStringLiteral("Destination"), edtDestination->text());
+    ini->WriteInteger(QStringLiteral("DEVICE"), QStringLiteral("DevID"), cmbDevice->currentIndex());
+    ini->WriteInteger(QStringLiteral("FORMAT"), QStringLiteral("Output"),
+                      cmdformat->currentIndex());
+    ini->WriteInteger(QStringLiteral("SKIN"), QStringLiteral("id"), cmbSkin->currentIndex());
+    ini->WriteBool(section_Directory, QStringLiteral("folder"), tsopenfolder->isChecked());
+    ini->WriteInteger(QStringLiteral("FORMSIZE"), QStringLiteral("collapse"), tagOf(btnMore));
+    QString error;
+    // The window closes even when the choices cannot be saved: the user is told, not trapped.
+    if (!ini->UpdateFile(&error))
+        m_dialogs->warning(this, kWarningTitle,
+                           QStringLiteral("Your settings could not be saved.\n%1").arg(error));
+    ini.reset();
+}
+
+// ---- Window behaviours ----
+
+void TfrmVospaRecorder::btnMoreClick(QObject*) {
+    if (tagOf(btnMore) == 0) {
+        setClientHeight(gbMain->contentsRect().height() + 2 * stbMain->contentsRect().height() + 5);
+        gbSecond->hide();
+        setTag(btnMore, 1);
+    } else {
+        setClientHeight(gbMain->height() + ribbon->height() + stbMain->height() + 370);
+        gbSecond->show();
+        setTag(btnMore, 0);
+    }
+}
+
+void TfrmVospaRecorder::setClientHeight(int height) {
+    int newWidth = width();
+    int newHeight = height;
+    bool resize = true;
+    FormCanResize(this, newWidth, newHeight, resize);
+    if (resize) setFixedSize(newWidth, newHeight);
+}
+
+void TfrmVospaRecorder::FormCanResize(QObject*, int& NewWidth, int&, bool& Resize) {
+    if (NewWidth < 570) Resize = false;
+}
+
+void TfrmVospaRecorder::cmbSkinPropertiesChange(QObject*) {
+    bool ok = false;
+    const RibbonAccent accent = accentForSkinIndex(cmbSkin->currentIndex(), &ok);
+    if (ok) ribbon->setColorSchemeAccent(accent);
+}
+
+void TfrmVospaRecorder::applyAccentColours() {
+    const QColor c = accentColor(ribbon->ColorSchemeAccent());
+    stbMain->setStyleSheet(
+        QStringLiteral("QStatusBar { background: %1; color: white; } QStatusBar QLabel { color: "
+                       "white; }")
+            .arg(c.name()));
+    for (GalleryGroup* g : {grpRecent, dxRibbonBackstageViewGalleryGroup3,
+                            dxRibbonBackstageViewGalleryGroup4, dxRibbonBackstageViewGalleryGroup5})
+        g->setAccentColor(c);
+    tsopenfolder->setAccentColor(c);
+    aiload->setColor(c);
+}
+
+void TfrmVospaRecorder::tmrDateTimeTimer(QObject*) {
+    stbPanel0->setText(
+        QStringLiteral("Date & Time : ") +
+        QLocale().toString(m_services.now(), QStringLiteral("dd MMM yyyy' @ 'HH:mm:ss")));
+}
+
+void TfrmVospaRecorder::btnFolderClick(QObject*) {
+    if (folderN->Execute(this)) edtDestination->setText(folderN->Directory);
+}
+
+void TfrmVospaRecorder::btnDonateClick(QObject*) {
+    // The box only shows the address so it can be copied; its answer changes nothing.
+    m_dialogs->inputBox(this, QStringLiteral("Donate via PayPal"),
+                        QStringLiteral("Donate any amount via PayPal to : "), kDonationAddress);
+}
+
+// ---- Input devices ----
+
+void TfrmVospaRecorder::FillDeviceList(int keepIndex) {
+    cmbDevice->clear();
+    for (int i = 0; i < recorder->EnumerateInputs(); ++i) {
+        waveInInfo = InputDeviceInfo{};
+        const bool ok = recorder->GetInputInfo(i, &waveInInfo);
+        cmbDevice->addItem(ok ? waveInInfo.deviceName
+                              : QStringLiteral("Input device %1").arg(i + 1));
+    }
+    // Start never becomes available while a recording runs: it would restart the recorder.
+    if (keepIndex >= 0 && keepIndex < cmbDevice->count()) {
+        cmbDevice->setCurrentIndex(keepIndex);
+        btnrecord->setEnabled(!m_recording);
+    } else if (recorder->EnumerateInputs() >= 1 && cmbDevice->count() >= 1) {
+        cmbDevice->setCurrentIndex(0);
+        btnrecord->setEnabled(!m_recording);
+    } else {
+        cmbDevice->setCurrentIndex(-1);
+        btnrecord->setEnabled(false);
+    }
+}
+
+void TfrmVospaRecorder::btnrefreshClick(QObject*) {
+    FillDeviceList(cmbDevice->currentIndex());
+}
+
+// ---- Recording ----
+
+void TfrmVospaRecorder::btnrecordClick(QObject*) {
+    if (m_recording) return;
+    const int formatIndex = cmdformat->currentIndex();
+    if (formatIndex < 0 || formatIndex >= formatCodes.size() || formatIndex >= cmdformat->count()) {
+        warn(
+            QStringLiteral("Please choose an output format on the Settings page before "
+                           "recording."));
+        return;
+    }
+    const QString destination = edtDestination->text();
+    if (destination.trimmed().isEmpty()) {
+        warn(
+            QStringLiteral("Please choose a destination folder on the Settings page before "
+                           "recording."));
+        return;
+    }
+    if (!QFileInfo(destination).isDir() && !QDir().mkpath(destination)) {
+        warn(QStringLiteral("The destination folder \"%1\" does not exist and could not be "
+                            "created.")
+                 .arg(destination));
+        return;
+    }
+
+    // Never overwrite a recording, nor take a name the history already holds.
+    const QString extension = cmdformat->itemText(formatIndex);
+    const QString path = firstFreeRecordingPath(
+        composeRecordingPath(destination, m_services.now(), extension), [this](const QString& p) {
+            return QFileInfo::exists(p) ||
+                   (m_historyOpen && m_history.hasFilename(splitRecordPath(p).fil));
+        });
+    recFileName = path;
+    const libZPlay::TStreamFormat format = formatCodes.at(formatIndex);
+
+    auto abandon = [this](const QString& what) {
+        const QString reason = recorder->lastError();
+        recorder->Stop();
+        warn(reason.isEmpty() ? what : what + QStringLiteral("\n") + reason);
+    };
+    if (!recorder->SelectInput(cmbDevice->currentIndex()))
+        return abandon(QStringLiteral("The input device could not be selected."));
+    if (!recorder->OpenSource(kWaveInSource, libZPlay::sfAutodetect))
+        return abandon(QStringLiteral("The input device could not be opened."));
+    if (!recorder->SetOutputFile(recFileName, format, 0))
+        return abandon(QStringLiteral("The output file could not be created."));
+    lblFileInfo->setText(QStringLiteral("Filename : ") + splitRecordPath(recFileName).fil);
+    if (!recorder->Play()) return abandon(QStringLiteral("The recording could not be started."));
+
+    QString noteError;
+    RecoveryJournal(settingsDir).begin({recFileName, format}, &noteError);
+    m_recording = true;
+    durSeconds = 0;
+    btnPause->setText(QStringLiteral("Pause"));
+    setTag(btnPause, 0);
+    tmrDur->start();
+    aiload->setActive(true);
+    btnrecord->setEnabled(false);
+    btnPause->setEnabled(true);
+    btnstop->setEnabled(true);
+}
+
+void TfrmVospaRecorder::btnPauseClick(QObject*) {
+    if (tagOf(btnPause) == 0) {
+        aiload->setActive(false);
+        btnPause->setText(QStringLiteral("Resume"));
+        tmrDur->stop();
+        setTag(btnPause, 1);
+        if (!recorder->Pause())
+            warn(QStringLiteral("The recording could not be paused.\n") + recorder->lastError());
+    } else {
+        aiload->setActive(true);
+        btnPause->setText(QStringLiteral("Pause"));
+        tmrDur->start();
+        setTag(btnPause, 0);
+        if (!recorder->Resume())
+            warn(QStringLiteral("The recording could not be resumed.\n") + recorder->lastError());
+    }
+}
+
+void TfrmVospaRecorder::tmrDurTimer(QObject*) {
+    ++durSeconds;
+    lbldur->setText(QStringLiteral("Duration : %1:%2").arg(durSeconds / 60).arg(durSeconds % 60));
+}
+
+void TfrmVospaRecorder::btnstopClick(QObject*) {
+    finishRecording(QString());
+}
+
+void TfrmVospaRecorder::onRecorderError(int, const QString& text) {
+    if (!m_recording) return;
+    finishRecording(text.isEmpty() ? QStringLiteral("The recording stopped unexpectedly.") : text);
+}
+
+void TfrmVospaRecorder::finishRecording(const QString& reason) {
+    tmrDur->stop();
+    const bool stopped = recorder->Stop();
+    const QString stopError = recorder->lastError();
+    const bool wasRecording = m_recording;
+    m_recording = false;
+    btnrecord->setEnabled(true);
+    btnPause->setEnabled(false);
+    btnstop->setEnabled(false);
+    btnPause->setText(QStringLiteral("Pause"));
+    setTag(btnPause, 0);
+    aiload->setActive(false);
+    if (!wasRecording) return;
+
+    RecoveryJournal(settingsDir).end();
+    if (!recordFileExists(recFileName)) {
+        warn(QStringLiteral("The recording \"%1\" could not be saved.%2")
+                 .arg(recFileName, stopped ? QString() : QStringLiteral("\n") + stopError));
+        return;
+    }
+    if (!m_history.addRecord(recFileName)) {
+        warn(QStringLiteral("The recording was saved as \"%1\", but it could not be added to the "
+                            "history.\n%2")
+                 .arg(recFileName, m_history.lastError()));
+    } else {
+        QString error;
+        if (!rebuildGallery(&error)) warn(error);
+    }
+    if (!reason.isEmpty())
+        warn(QStringLiteral("The recording stopped: %1\nWhat was recorded until then is saved as "
+                            "\"%2\".")
+                 .arg(reason, recFileName));
+    if (!stopped && reason.isEmpty() && !stopError.isEmpty())
+        warn(QStringLiteral("The recording may be incomplete.\n") + stopError);
+    if (tsopenfolder->isChecked()) {
+        const QString folder = edtDestination->text();
+        if (QFileInfo(folder).isDir()) m_dialogs->openFolder(folder);
+    }
+}
+
+void TfrmVospaRecorder::recoverInterruptedRecording() {
+    RecoveryJournal journal(settingsDir);
+    const auto entry = journal.pending();
+    if (!entry) {
+        journal.end();
+        return;
+    }
+    journal.end();
+    if (!recordFileExists(entry->path)) return;
+    QString error;
+    if (entry->format == libZPlay::sfWav) repairWavHeader(entry->path, &error);
+    const QString name = splitRecordPath(entry->path).fil;
+    if (m_historyOpen && !m_history.hasFilename(name)) {
+        if (m_history.addRecord(entry->path)) rebuildGallery(&error);
+    }
+    m_dialogs->information(
+        this, kInformationTitle,
+        QStringLiteral("The recording \"%1\" was cut off when Vospa Audio Recorder last ended.\n"
+                       "It has been recovered and added to Recent Records.")
+            .arg(entry->path));
+}
+
+// ---- History ----
+
+void TfrmVospaRecorder::openHistory() {
+    QString error;
+    m_historyOpen = m_history.open(dbPath);
+    if (!m_historyOpen || !rebuildGallery(&error)) {
+        m_historyOpen = false;
+        m_dialogs->warning(this, kWarningTitle,
+                           QStringLiteral("Failed to open the 'history database!'"));
+    }
+}
+
+void TfrmVospaRecorder::tblRecordsAfterOpen(QObject*) {
+    QString error;
+    if (!rebuildGallery(&error)) warn(error);
+}
+
+bool TfrmVospaRecorder::rebuildGallery(QString* error) {
+    const int remembered = bvgcRecent->checkedGroup() ? grpRecent->checkedIndex() : -1;
+    QList<HistoryRow> rows;
+    if (!m_history.readAll(&rows)) {
+        if (error)
+            *error = QStringLiteral("The history could not be read.\n") + m_history.lastError();
+        return false;
+    }
+    grpRecent->clearItems();
+    for (int k = 0; k < rows.size(); ++k) {
+        const HistoryRow& row = rows.at(k);
+        grpRecent->addItem(row.filename,
+                           QStringLiteral("Recorded on : ") + historyDateText(row.dateCreated),
+                           grpRecent->imageTag(), row.id);
+        grpRecent->setCaption(QStringLiteral("Recent Records [%1]").arg(k + 1));
+    }
+    if (rows.isEmpty()) grpRecent->setCaption(QStringLiteral("Recent Records"));
+    if (remembered >= 0 && remembered < grpRecent->itemCount())
+        grpRecent->setCheckedIndex(remembered);
+    return true;
+}
+
+void TfrmVospaRecorder::btnClearClick(QObject*) {
+    if (grpRecent->itemCount() == 0) {
+        m_dialogs->information(this, kInformationTitle, QStringLiteral("Nothing to clear!"));
+        return;
+    }
+    if (!m_dialogs->confirm(this, QStringLiteral("Confirm"),
+                            QStringLiteral("All history records will be cleared form this list. "
+                                           "\nYou will still have your recorded files on your "
+                                           "hard disk. \n\nContinue?")))
+        return;
+    if (!m_history.clear()) {
+        warn(QStringLiteral("The history could not be cleared.\n") + m_history.lastError());
+        return;
+    }
+    tblRecordsAfterOpen(this);
+}
+
+bool TfrmVospaRecorder::locateCheckedRecord(HistoryRow* row) {
+    const int checked = grpRecent->checkedIndex();
+    if (checked < 0) {
+        m_dialogs->warning(this, kWarningTitle, kSelectItem);
+        return false;
+    }
+    const int id = grpRecent->itemTag(checked);
+    locateKey = QString::number(id);
+    if (!m_history.findById(id, row)) {
+        // The gallery is rebuilt from the table on every change, so this means the database
+        // itself failed underneath.
+        warn(QStringLiteral("The selected record could not be read from the history.\n") +
+             m_history.lastError());
+        return false;
+    }
+    return true;
+}
+
+void TfrmVospaRecorder::btnopenClick(QObject*) {
+    HistoryRow row;
+    if (!locateCheckedRecord(&row)) return;
+    if (!recordFileExists(row.filepath)) {
+        m_dialogs->information(this, kInformationTitle, kFileMissing);
+        ClearNonExisting();
+        return;
+    }
+    if (!player->OpenSourceW(row.filepath, libZPlay::sfAutodetect) || !player->Play())
+        warn(QStringLiteral("\"%1\" cannot be played.\n%2").arg(row.filepath, player->lastError()));
+}
+
+void TfrmVospaRecorder::btnLocClick(QObject*) {
+    HistoryRow row;
+    if (!locateCheckedRecord(&row)) return;
+    if (!recordFileExists(row.filepath)) {
+        m_dialogs->information(this, kInformationTitle, kFileMissing);
+        ClearNonExisting();
+        return;
+    }
+    if (QFileInfo(row.filedir).isDir()) m_dialogs->openFolder(row.filedir);
+}
+
+void TfrmVospaRecorder::btnStopsClick(QObject*) {
+    player->Stop();
+    player->Close();
+}
+
+void TfrmVospaRecorder::bvgcRecent2DblClick(QObject*) {
+    btnopen->trigger();
+}
+
+void TfrmVospaRecorder::ClearNonExisting() {
+    if (m_history.pruneMissing() < 0) {
+        warn(QStringLiteral("The history could not be cleaned up.\n") + m_history.lastError());
+        return;
+    }
+    tblRecordsAfterOpen(this);
+}
+
+void TfrmVospaRecorder::warn(const QString& text) {
+    m_dialogs->warning(this, kWarningTitle, text);
+}
