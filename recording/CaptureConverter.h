@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAudioFormat>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct SwrContext;
+
+// Brings captured audio in whatever format the device delivered into the recording format
+// (interleaved signed 16-bit stereo at 44100 Hz). Runs on the encoder thread, never in the capture
+// callback. When the device already delivers the recording format the bytes pass through.
+class CaptureConverter {
+public:
+    static constexpr int kSampleRate = 44100;
+    static constexpr int kChannels = 2;
+
+    CaptureConverter();
+    ~CaptureConverter();
+    CaptureConverter(const CaptureConverter&) = delete;
+    CaptureConverter& operator=(const CaptureConverter&) = delete;
+
+    // Prepares for input in `format`; false with *error when it cannot be converted.
+    bool setInputFormat(const QAudioFormat& format, QString* error);
+
+    // True when input needs no conversion.
+    bool passthrough() const { return m_passthrough; }
+    int inputBytesPerFrame() const { return m_inBytesPerFrame; }
+
+    // Converts whole input frames; the result stays valid until the next call.
+    // Returns false when the resampler fails.
+    bool convert(const char* input, std::int64_t frames, const std::int16_t** out,
+                 std::int64_t* outFrames);
+    // Hands out what the resampler still holds at the end of a recording.
+    bool drain(const std::int16_t** out, std::int64_t* outFrames);
+
+    static bool isRecordingFormat(const QAudioFormat& format);
+
+private:
+    struct SwrCloser {
+        void operator()(SwrContext* c) const;
+    };
+    bool run(const char* input, int frames, const std::int16_t** out, std::int64_t* outFrames);
+
+    std::unique_ptr<SwrContext, SwrCloser> m_swr;
+    std::vector<std::int16_t> m_out;
+    bool m_passthrough = true;
+    int m_inBytesPerFrame = 4;
+};

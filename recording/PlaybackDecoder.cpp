@@ -1,0 +1,212 @@
+#include "PlaybackDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+QString avErrorText(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+struct DictFree {
+    void operator()(AVDictionary* d) const { av_dict_free(&d); }
+};
+
+}  // namespace
+
+void PlaybackDecoder::FormatCloser::operator()(AVFormatContext* c) const {
+    avformat_close_input(&c);
+}
+void PlaybackDecoder::CodecCloser::operator()(AVCodecContext* c) const {
+    avcodec_free_context(&c);
+}
+void PlaybackDecoder::SwrCloser::operator()(SwrContext* c) const {
+    swr_free(&c);
+}
+void PlaybackDecoder::PacketCloser::operator()(AVPacket* p) const {
+    av_packet_free(&p);
+}
+void PlaybackDecoder::FrameCloser::operator()(AVFrame* f) const {
+    av_frame_free(&f);
+}
+
+PlaybackDecoder::~PlaybackDecoder() = default;
+
+std::unique_ptr<PlaybackDecoder> PlaybackDecoder::open(const QString& path, QString* error) {
+    auto failWith = [&](const QString& why) -> std::unique_ptr<PlaybackDecoder> {
+        if (error) *error = QStringLiteral("Cannot play \"%1\": %2").arg(path, why);
+        return nullptr;
+    };
+    const QFileInfo info(path);
+    if (!info.isFile()) return failWith(QStringLiteral("no such file"));
+
+    std::unique_ptr<PlaybackDecoder> d(new PlaybackDecoder);
+    d->m_path = path;
+
+    // Raw recordings carry no header: read them in the format they were recorded in.
+    const AVInputFormat* forced = nullptr;
+    AVDictionary* rawOptions = nullptr;
+    if (info.suffix().compare(QLatin1String("pcm"), Qt::CaseInsensitive) == 0) {
+        forced = av_find_input_format("s16le");
+        av_dict_set(&rawOptions, "sample_rate", "44100", 0);
+        av_dict_set(&rawOptions, "ch_layout", "stereo", 0);
+    }
+    std::unique_ptr<AVDictionary, DictFree> options(rawOptions);
+
+    AVFormatContext* fmt = nullptr;
+    const QByteArray native = QFile::encodeName(path);
+    AVDictionary* opts = options.release();
+    int rc = avformat_open_input(&fmt, native.constData(), forced, &opts);
+    options.reset(opts);
+    if (rc < 0) return failWith(avErrorText(rc));
+    d->m_format.reset(fmt);
+
+    rc = avformat_find_stream_info(fmt, nullptr);
+    if (rc < 0) return failWith(avErrorText(rc));
+
+    const AVCodec* codec = nullptr;
+    rc = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (rc < 0 || !codec) return failWith(QStringLiteral("the file holds no audio"));
+    d->m_stream = rc;
+
+    d->m_codec.reset(avcodec_alloc_context3(codec));
+    if (!d->m_codec) return failWith(QStringLiteral("out of memory"));
+    rc = avcodec_parameters_to_context(d->m_codec.get(), fmt->streams[d->m_stream]->codecpar);
+    if (rc < 0) return failWith(avErrorText(rc));
+    rc = avcodec_open2(d->m_codec.get(), codec, nullptr);
+    if (rc < 0) return failWith(avErrorText(rc));
+    if (d->m_codec->ch_layout.nb_channels <= 0 || d->m_codec->sample_rate <= 0)
+        return failWith(QStringLiteral("the audio stream has no usable format"));
+
+    d->m_packet.reset(av_packet_alloc());
+    d->m_frame.reset(av_frame_alloc());
+    if (!d->m_packet || !d->m_frame) return failWith(QStringLiteral("out of memory"));
+
+    // Decode the first block now, so that a file whose header looks right but whose audio does
+    // not decode is refused when it is opened rather than by silence.
+    if (!d->decodeMore() && d->m_pending.empty()) {
+        return failWith(d->m_error.isEmpty() ? QStringLiteral("the file holds no audio")
+                                             : d->m_error);
+    }
+    return d;
+}
+
+std::int64_t PlaybackDecoder::read(char* out, std::int64_t maxBytes) {
+    maxBytes -= maxBytes % kBytesPerFrame;
+    std::int64_t done = 0;
+    while (done < maxBytes) {
+        if (m_pendingPos >= m_pending.size()) {
+            m_pending.clear();
+            m_pendingPos = 0;
+            if (m_finished || !decodeMore()) {
+                if (m_pending.empty()) break;
+            }
+            continue;
+        }
+        const auto n =
+            std::min<std::int64_t>(maxBytes - done, std::int64_t(m_pending.size() - m_pendingPos));
+        std::memcpy(out + done, m_pending.data() + m_pendingPos, std::size_t(n));
+        m_pendingPos += std::size_t(n);
+        done += n;
+    }
+    return done;
+}
+
+// Decodes until at least one frame has been converted into m_pending, or the end is reached.
+// Returns false when nothing more will come.
+bool PlaybackDecoder::decodeMore() {
+    while (!m_finished) {
+        int rc = avcodec_receive_frame(m_codec.get(), m_frame.get());
+        if (rc == 0) {
+            const bool ok = convert(m_frame.get());
+            av_frame_unref(m_frame.get());
+            if (!ok) {
+                m_finished = true;
+                return false;
+            }
+            if (!m_pending.empty()) return true;
+            continue;
+        }
+        if (rc == AVERROR_EOF) {
+            // Whatever the resampler still holds (its filter delay) ends the stream.
+            if (m_swr) convert(nullptr);
+            m_finished = true;
+            return !m_pending.empty();
+        }
+        if (rc != AVERROR(EAGAIN)) {
+            m_error = avErrorText(rc);
+            m_finished = true;
+            return false;
+        }
+        if (m_demuxDone) {
+            // The decoder was flushed and still says EAGAIN: nothing more will come.
+            m_finished = true;
+            return false;
+        }
+        rc = av_read_frame(m_format.get(), m_packet.get());
+        if (rc < 0) {
+            m_demuxDone = true;
+            avcodec_send_packet(m_codec.get(), nullptr);
+            continue;
+        }
+        if (m_packet->stream_index == m_stream) {
+            rc = avcodec_send_packet(m_codec.get(), m_packet.get());
+            // A damaged packet (say, the cut-off end of a killed recording) is skipped.
+            if (rc < 0 && rc != AVERROR(EAGAIN)) m_error = avErrorText(rc);
+        }
+        av_packet_unref(m_packet.get());
+    }
+    return false;
+}
+
+bool PlaybackDecoder::convert(const AVFrame* frame) {
+    if (!m_swr) {
+        if (!frame) return true;
+        AVChannelLayout inLayout{};
+        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels == 0)
+            av_channel_layout_default(&inLayout, std::max(1, frame->ch_layout.nb_channels));
+        else
+            av_channel_layout_copy(&inLayout, &frame->ch_layout);
+        AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
+        SwrContext* swr = nullptr;
+        int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, kSampleRate, &inLayout,
+                                     AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&inLayout);
+        m_swr.reset(swr);
+        if (rc >= 0) rc = swr_init(swr);
+        if (rc < 0) {
+            m_error = QStringLiteral("cannot convert the audio: %1").arg(avErrorText(rc));
+            m_swr.reset();
+            return false;
+        }
+    }
+    const int inSamples = frame ? frame->nb_samples : 0;
+    const int outCapacity = swr_get_out_samples(m_swr.get(), inSamples) + 32;
+    const std::size_t start = m_pending.size();
+    m_pending.resize(start + std::size_t(outCapacity) * kBytesPerFrame);
+    auto* outPtr = reinterpret_cast<std::uint8_t*>(m_pending.data() + start);
+    const int got = swr_convert(
+        m_swr.get(), &outPtr, outCapacity,
+        frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr, inSamples);
+    if (got < 0) {
+        m_pending.resize(start);
+        m_error = QStringLiteral("cannot convert the audio: %1").arg(avErrorText(got));
+        return false;
+    }
+    m_pending.resize(start + std::size_t(got) * kBytesPerFrame);
+    return true;
+}

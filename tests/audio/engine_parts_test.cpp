@@ -1,0 +1,143 @@
+// The ring between capture and encoder, and the conversion of foreign device formats.
+
+#include "CaptureConverter.h"
+#include "RingBuffer.h"
+
+#include "AudioProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+TEST(EngineRing, WrapsAndRefusesWhatDoesNotFit) {
+    SpscByteRing ring(10);
+    ASSERT_EQ(ring.capacity(), 16u);
+    char out[32] = {};
+    EXPECT_EQ(ring.push("abcdefghijkl", 12), 12u);
+    EXPECT_EQ(ring.pop(out, 10), 10u);
+    EXPECT_EQ(std::string(out, 10), "abcdefghij");
+    // Wraps around the end of the storage.
+    EXPECT_EQ(ring.push("0123456789ABCDEFXYZ", 19), 14u);  // 2 still held, 14 free
+    EXPECT_EQ(ring.available(), 16u);
+    EXPECT_EQ(ring.pop(out, 32), 16u);
+    EXPECT_EQ(std::string(out, 16), "kl0123456789ABCD");
+    EXPECT_EQ(ring.available(), 0u);
+    EXPECT_EQ(ring.pop(out, 4), 0u);
+}
+
+TEST(EngineRing, TwoThreadsPassEveryByteInOrder) {
+    SpscByteRing ring(1 << 12);
+    constexpr std::uint32_t kCount = 2'000'000;
+    std::thread producer([&] {
+        std::uint32_t next = 0;
+        while (next < kCount) {
+            std::uint32_t batch[37];
+            const std::uint32_t n = std::min<std::uint32_t>(37, kCount - next);
+            for (std::uint32_t i = 0; i < n; ++i) batch[i] = next + i;
+            std::size_t sent = 0;
+            const auto* bytes = reinterpret_cast<const char*>(batch);
+            while (sent < n * 4) sent += ring.push(bytes + sent, n * 4 - sent);
+            next += n;
+        }
+    });
+    std::uint32_t expected = 0;
+    std::vector<char> pending;
+    char buf[300];
+    bool inOrder = true;
+    while (expected < kCount) {
+        const std::size_t got = ring.pop(buf, sizeof buf);
+        pending.insert(pending.end(), buf, buf + got);
+        std::size_t used = 0;
+        for (; used + 4 <= pending.size(); used += 4) {
+            std::uint32_t v;
+            std::memcpy(&v, pending.data() + used, 4);
+            if (v != expected) inOrder = false;
+            ++expected;
+        }
+        pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(used));
+    }
+    producer.join();
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(ring.available(), 0u);
+}
+
+TEST(EngineConvert, RecordingFormatPassesThrough) {
+    QAudioFormat f;
+    f.setSampleRate(44100);
+    f.setChannelCount(2);
+    f.setSampleFormat(QAudioFormat::Int16);
+    CaptureConverter c;
+    ASSERT_TRUE(c.setInputFormat(f, nullptr));
+    EXPECT_TRUE(c.passthrough());
+    const std::int16_t in[4] = {1, -2, 3, -4};
+    const std::int16_t* out = nullptr;
+    std::int64_t frames = 0;
+    ASSERT_TRUE(c.convert(reinterpret_cast<const char*>(in), 2, &out, &frames));
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(out, in);
+}
+
+// A device that only offers its own format (here 48 kHz mono float, or 8-bit 22 kHz) still
+// gives a 44.1 kHz stereo recording of the same sound and length.
+TEST(EngineConvert, ForeignFormatsBecomeTheRecordingFormat) {
+    struct Case {
+        int rate;
+        int channels;
+        QAudioFormat::SampleFormat sampleFormat;
+    };
+    for (const Case& k : {Case{48000, 1, QAudioFormat::Float}, Case{22050, 2, QAudioFormat::UInt8},
+                          Case{96000, 2, QAudioFormat::Int32}}) {
+        SCOPED_TRACE(k.rate);
+        QAudioFormat f;
+        f.setSampleRate(k.rate);
+        f.setChannelCount(k.channels);
+        f.setSampleFormat(k.sampleFormat);
+        CaptureConverter c;
+        ASSERT_TRUE(c.setInputFormat(f, nullptr));
+        EXPECT_FALSE(c.passthrough());
+        EXPECT_EQ(c.inputBytesPerFrame(), f.bytesPerFrame());
+
+        const int frames = k.rate;  // one second, fed in 10 ms blocks
+        std::vector<char> input(std::size_t(frames) * std::size_t(f.bytesPerFrame()));
+        for (int i = 0; i < frames; ++i) {
+            const double v = 0.5 * std::sin(2 * std::numbers::pi * 440 * i / k.rate);
+            for (int ch = 0; ch < k.channels; ++ch) {
+                char* p = input.data() + std::size_t(i) * f.bytesPerFrame() +
+                          std::size_t(ch) * f.bytesPerSample();
+                if (k.sampleFormat == QAudioFormat::Float) {
+                    const float s = float(v);
+                    std::memcpy(p, &s, 4);
+                } else if (k.sampleFormat == QAudioFormat::UInt8) {
+                    *p = char(static_cast<unsigned char>(std::lround(128 + v * 127)));
+                } else {
+                    const std::int32_t s = std::int32_t(v * 2147483647.0);
+                    std::memcpy(p, &s, 4);
+                }
+            }
+        }
+        std::vector<float> mono;
+        auto take = [&](const std::int16_t* out, std::int64_t n) {
+            for (std::int64_t i = 0; i < n; ++i)
+                mono.push_back((out[2 * i] + out[2 * i + 1]) / 65536.0f);
+        };
+        const int block = k.rate / 100;
+        for (int at = 0; at < frames; at += block) {
+            const std::int16_t* out = nullptr;
+            std::int64_t n = 0;
+            ASSERT_TRUE(c.convert(input.data() + std::size_t(at) * f.bytesPerFrame(),
+                                  std::min(block, frames - at), &out, &n));
+            take(out, n);
+        }
+        const std::int16_t* out = nullptr;
+        std::int64_t n = 0;
+        ASSERT_TRUE(c.drain(&out, &n));
+        take(out, n);
+        EXPECT_NEAR(double(mono.size()), 44100.0, 50.0);
+        EXPECT_NEAR(dominantFrequency(mono, 44100), 440.0, 3.0);
+        EXPECT_NEAR(rmsDbfs(mono, 44100, 0.1, 0.9), 20 * std::log10(0.5 / std::sqrt(2.0)), 1.0);
+    }
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+// Shared pieces of the engine tests: finding a named input, the table of recording formats,
+// recording for a while, and listening to what the speakers play.
+
+#include "AudioEngine.h"
+#include "AudioFileWriter.h"
+#include "AudioProbe.h"
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QAudioDevice>
+#include <QAudioSource>
+#include <QIODevice>
+#include <QMediaDevices>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace enginetest {
+
+inline const QString kWaveIn = QStringLiteral("wavein://src=microphone;volume=100;");
+
+struct FormatCase {
+    libZPlay::TStreamFormat code;
+    const char* ext;
+};
+
+// Test names and failure messages show the extension, not the struct's bytes.
+inline void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.ext;
+}
+
+inline std::vector<FormatCase> allFormats() {
+    return {{libZPlay::sfMp3, "mp3"},     {libZPlay::sfOgg, "ogg"}, {libZPlay::sfFLAC, "flac"},
+            {libZPlay::sfAacADTS, "aac"}, {libZPlay::sfWav, "wav"}, {libZPlay::sfPCM, "pcm"}};
+}
+
+inline std::string formatName(const testing::TestParamInfo<FormatCase>& info) {
+    return info.param.ext;
+}
+
+// Engine index of the input with this name, or -1.
+inline int findInput(AudioEngine& engine, const QString& name) {
+    const int count = engine.EnumerateInputs();
+    for (int i = 0; i < count; ++i) {
+        InputDeviceInfo info;
+        if (engine.GetInputInfo(i, &info) && info.deviceName == name) return i;
+    }
+    return -1;
+}
+
+// Waits until Qt lists (or no longer lists) an input of this name.
+inline bool waitForInput(AudioEngine& engine, const QString& name, bool present, int ms = 5000) {
+    return testenv::waitFor([&] { return (findInput(engine, name) >= 0) == present; }, ms);
+}
+
+// The window's Start sequence. Adds a failure with the engine's reason when a step fails.
+inline bool startRecording(AudioEngine& engine, int input, const QString& path,
+                           libZPlay::TStreamFormat format) {
+    if (!engine.SelectInput(input)) {
+        ADD_FAILURE() << "SelectInput: " << engine.lastError().toStdString();
+        return false;
+    }
+    if (!engine.OpenSource(kWaveIn, libZPlay::sfAutodetect)) {
+        ADD_FAILURE() << "OpenSource: " << engine.lastError().toStdString();
+        return false;
+    }
+    if (!engine.SetOutputFile(path, format, 0)) {
+        ADD_FAILURE() << "SetOutputFile: " << engine.lastError().toStdString();
+        return false;
+    }
+    if (!engine.Play()) {
+        ADD_FAILURE() << "Play: " << engine.lastError().toStdString();
+        return false;
+    }
+    return true;
+}
+
+// Runs the event loop for `ms` and returns the highest peak seen on either channel.
+inline float spinWatchingPeaks(AudioEngine& engine, int ms) {
+    float best = 0.0f;
+    testenv::waitFor(
+        [&] {
+            best = std::max({best, engine.peakLevel(0), engine.peakLevel(1)});
+            return false;
+        },
+        ms);
+    return best;
+}
+
+// Writes `seconds` of a sine at `hz` (half scale) into a new file through the recording writer.
+inline bool writeToneFile(const QString& path, libZPlay::TStreamFormat format, double hz,
+                          double seconds) {
+    QString error;
+    auto writer = AudioFileWriter::create(path, format, &error);
+    if (!writer) {
+        ADD_FAILURE() << "cannot create " << path.toStdString() << ": " << error.toStdString();
+        return false;
+    }
+    const int frames = int(seconds * AudioFileWriter::kSampleRate);
+    std::vector<std::int16_t> samples(std::size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        const double v =
+            0.5 * std::sin(2 * std::numbers::pi * hz * i / AudioFileWriter::kSampleRate);
+        samples[2 * i] = samples[2 * i + 1] = std::int16_t(std::lround(v * 32767));
+    }
+    const bool ok = writer->write(samples.data(), frames) && writer->finish();
+    if (!ok)
+        ADD_FAILURE() << "writing " << path.toStdString() << ": "
+                      << writer->errorString().toStdString();
+    return ok;
+}
+
+// Records what the speakers play, through the "SpeakersMonitor" input, while the test spins the
+// event loop.
+class SpeakerListener : public QIODevice {
+public:
+    bool start() {
+        const auto inputs = QMediaDevices::audioInputs();
+        const auto it = std::find_if(inputs.begin(), inputs.end(), [](const QAudioDevice& d) {
+            return d.description() == QLatin1String("SpeakersMonitor");
+        });
+        if (it == inputs.end()) return false;
+        QAudioFormat f;
+        f.setSampleRate(44100);
+        f.setChannelCount(2);
+        f.setSampleFormat(QAudioFormat::Int16);
+        m_source = std::make_unique<QAudioSource>(*it, f);
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        m_source->start(this);
+        return m_source->state() != QAudio::StoppedState;
+    }
+    void stop() {
+        if (m_source) m_source->stop();
+        m_source.reset();
+        close();
+    }
+    ~SpeakerListener() override { stop(); }
+
+    // Mono samples heard so far.
+    std::size_t mark() const { return m_mono.size(); }
+    std::vector<float> since(std::size_t from) const {
+        return {m_mono.begin() + std::ptrdiff_t(std::min(from, m_mono.size())), m_mono.end()};
+    }
+    // The last `seconds` heard.
+    std::vector<float> last(double seconds) const {
+        const std::size_t n = std::size_t(seconds * 44100);
+        return since(m_mono.size() > n ? m_mono.size() - n : 0);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override {
+        const qint64 frames = len / 4;
+        for (qint64 i = 0; i < frames; ++i) {
+            std::int16_t l, r;
+            std::memcpy(&l, data + 4 * i, 2);
+            std::memcpy(&r, data + 4 * i + 2, 2);
+            m_mono.push_back((float(l) + float(r)) / 65536.0f);
+        }
+        return len;
+    }
+
+private:
+    std::unique_ptr<QAudioSource> m_source;
+    std::vector<float> m_mono;
+};
+
+}  // namespace enginetest

@@ -1,0 +1,48 @@
+// Records from a named input into a file until it is killed; the kill test uses it to check what a
+// recording interrupted without warning leaves on disk.
+//   record_child <path> <format code> [device name, default ToneMic]
+// Prints "recording" once capture runs; exits 2 when it cannot start.
+
+#include "AudioEngine.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: record_child <path> <format code> [device]\n");
+        return 2;
+    }
+    const QString path = args.at(1);
+    const auto format = static_cast<libZPlay::TStreamFormat>(args.at(2).toInt());
+    const QString deviceName = args.size() > 3 ? args.at(3) : QStringLiteral("ToneMic");
+
+    auto engine = CreateEngine();
+    int index = -1;
+    for (int i = 0; i < engine->EnumerateInputs(); ++i) {
+        InputDeviceInfo info;
+        if (engine->GetInputInfo(i, &info) && info.deviceName == deviceName) index = i;
+    }
+    if (index < 0) {
+        std::fprintf(stderr, "record_child: no input named %s\n", qPrintable(deviceName));
+        return 2;
+    }
+    if (!engine->SelectInput(index) ||
+        !engine->OpenSource(QStringLiteral("wavein://src=microphone;volume=100;"),
+                            libZPlay::sfAutodetect) ||
+        !engine->SetOutputFile(path, format, 0) || !engine->Play()) {
+        std::fprintf(stderr, "record_child: %s\n", qPrintable(engine->lastError()));
+        return 2;
+    }
+    std::printf("recording\n");
+    std::fflush(stdout);
+    QObject::connect(
+        engine.get(), &AudioEngine::engineError, &app, [](int code, const QString& text) {
+            std::fprintf(stderr, "record_child: error %d: %s\n", code, qPrintable(text));
+        });
+    return app.exec();
+}
