@@ -47,21 +47,35 @@ void selectStoredIndex(QComboBox* box, int index) {
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
 
-// date_created as the user reads dates: short date, then the time, without a time zone; the
-// time is left out at midnight. The value is shown as stored (UTC).
-QString historyDateText(const QString& stored) {
-    QDateTime dt = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid()) dt = QDateTime::fromString(stored, Qt::ISODate);
-    if (!dt.isValid()) return stored;
-    const QLocale locale;
-    QString text = locale.toString(dt.date(), QLocale::ShortFormat);
-    if (dt.time() != QTime(0, 0)) {
-        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-        timeFormat.remove(QLatin1Char('t'));
-        text += QLatin1Char(' ') + locale.toString(dt.time(), timeFormat.trimmed());
+// Turns date_created into the text the user reads: short date, then the time without a time
+// zone, the time left out at midnight. The value is shown as stored (UTC). Built once per gallery
+// rebuild because asking the locale for its formats costs more than the rows themselves.
+class HistoryDateFormatter {
+public:
+    HistoryDateFormatter() {
+        m_timeFormat = m_locale.timeFormat(QLocale::LongFormat);
+        m_timeFormat.remove(QLatin1Char('t'));
+        m_timeFormat = m_timeFormat.trimmed();
+        m_dateFormat = m_locale.dateFormat(QLocale::ShortFormat);
     }
-    return text;
-}
+
+    QString text(const QString& stored) const {
+        // SQLite's CURRENT_TIMESTAMP text: "YYYY-MM-DD HH:MM:SS".
+        const QStringView v(stored);
+        if (v.size() < 19 || v[4] != QLatin1Char('-') || v[10] != QLatin1Char(' ')) return stored;
+        const QDate date(v.mid(0, 4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt());
+        const QTime time(v.mid(11, 2).toInt(), v.mid(14, 2).toInt(), v.mid(17, 2).toInt());
+        if (!date.isValid() || !time.isValid()) return stored;
+        QString out = m_locale.toString(date, m_dateFormat);
+        if (time != QTime(0, 0)) out += QLatin1Char(' ') + m_locale.toString(time, m_timeFormat);
+        return out;
+    }
+
+private:
+    QLocale m_locale;
+    QString m_dateFormat;
+    QString m_timeFormat;
+};
 
 }  // namespace
 
@@ -163,7 +177,8 @@ void TfrmVospaRecorder::fillStaticContent() {
 
     stbPanel0 = new QLabel(stbMain);
     stbPanel0->setObjectName(QStringLiteral("stbPanel0"));
-    stbPanel0->setFixedWidth(200);
+    // 200 px as designed; wider only when the font in use needs it for the whole clock text.
+    stbPanel0->setMinimumWidth(200);
     stbMain->addWidget(stbPanel0);
     stbMain->setSizeGripEnabled(false);
 
@@ -550,10 +565,11 @@ bool TfrmVospaRecorder::rebuildGallery(QString* error) {
         return false;
     }
     grpRecent->clearItems();
+    const HistoryDateFormatter dates;
     for (int k = 0; k < rows.size(); ++k) {
         const HistoryRow& row = rows.at(k);
         grpRecent->addItem(row.filename,
-                           QStringLiteral("Recorded on : ") + historyDateText(row.dateCreated),
+                           QStringLiteral("Recorded on : ") + dates.text(row.dateCreated),
                            grpRecent->imageTag(), row.id);
         grpRecent->setCaption(QStringLiteral("Recent Records [%1]").arg(k + 1));
     }

@@ -45,6 +45,11 @@ int main(int argc, char** argv) {
         SignalBridge signals_;
         QObject::connect(&signals_, &SignalBridge::terminationRequested, &window,
                          [&window] { window.close(); });
+        // For screenshots and demonstrations: open on another page than About.
+        const QString startPage = qEnvironmentVariable("VOSPA_START_PAGE");
+        for (int i = 0; i < window.cxPageControl2->count(); ++i)
+            if (window.cxPageControl2->tabText(i) == startPage)
+                window.cxPageControl2->setCurrentIndex(i);
         // A quit asked for during construction ends the program before the window shows.
         if (!window.quitRequested()) window.show();
         QApplication::exec();

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -94,6 +95,28 @@ QString decodeValue(const char* stored) {
     return text;
 }
 
+// SimpleIni takes a line that opens a section header without closing it as the start of the
+// current section's name and goes on parsing with that name unterminated, so the keys below end up
+// in a section whose name runs into later lines (and grows on every save). Such a line is turned
+// into a comment instead: the keys below it stay in the section they were in, and the text is kept.
+QByteArray commentOutUnclosedHeaders(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size() + 16);
+    qsizetype lineStart = 0;
+    while (lineStart < text.size()) {
+        qsizetype end = lineStart;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        qsizetype first = lineStart;
+        while (first < end && isBlank(text[first])) ++first;
+        const QByteArrayView line = QByteArrayView(text).sliced(lineStart, end - lineStart);
+        if (first < end && text[first] == '[' && line.indexOf(']') < 0) out += ';';
+        // The line with its line break, if any.
+        out += QByteArrayView(text).sliced(lineStart, std::min(end + 1, text.size()) - lineStart);
+        lineStart = end + 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 struct Settings::Impl {
@@ -111,7 +134,10 @@ struct Settings::Impl {
             rejected = true;
             return;
         }
-        if (ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0) {
+        // The byte order mark is dropped here so that the first line is seen as it is.
+        const QByteArray text =
+            commentOutUnclosedHeaders(bytes.startsWith("\xef\xbb\xbf") ? bytes.sliced(3) : bytes);
+        if (ini.LoadData(text.constData(), static_cast<size_t>(text.size())) < 0) {
             ini.Reset();
             rejected = true;
         }

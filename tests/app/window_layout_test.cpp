@@ -195,7 +195,7 @@ TEST_F(WindowLayout, InitialStatesPagesAndTimers) {
     for (int i = 0; i < inner.size(); ++i) EXPECT_EQ(w->cxPageControl3->tabText(i), inner[i]);
     // The status panel stays empty until the clock's first tick, a second after start-up.
     EXPECT_EQ(w->stbPanel0->text(), QString());
-    EXPECT_EQ(w->stbPanel0->width(), 200);
+    EXPECT_EQ(w->stbPanel0->minimumWidth(), 200);
     EXPECT_EQ(w->grpRecent->imageTag(), 11);
     EXPECT_EQ(w->grpRecent->itemCount(), 0);
     for (QPushButton* b :
