@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# CPU seconds to encode a 10-minute 440 Hz stereo tone into each recording format: our writer
+# (encode_bench, fed 1024-frame chunks and flushed once a second like a live recording) beside
+# the ffmpeg command line with the same settings, fed from a raw file so its input costs little.
+#   bench/audio/encode_bench.sh [build dir, default /work/main/build-tests] [seconds, default 600]
+# Builds nothing: build the encode_bench target first.
+set -euo pipefail
+build=${1:-/work/main/build-tests}
+seconds=${2:-600}
+bench="$build/bench/audio/encode_bench"
+[[ -x "$bench" ]] || { echo "no $bench: build the encode_bench target first" >&2; exit 1; }
+command -v ffmpeg >/dev/null || { echo "ffmpeg is not installed" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/encode-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+"$bench" --seconds "$seconds" --write-tone "$work/tone.raw"
+"$bench" --seconds "$seconds" "$work/ours" > "$work/ours.txt"
+
+ffmpeg_args() {
+    case $1 in
+        mp3) echo "-c:a libmp3lame -b:a 192k -f mp3" ;;
+        ogg) echo "-c:a libvorbis -b:a 160k -f ogg" ;;
+        wav) echo "-c:a pcm_s16le -f wav" ;;
+        pcm) echo "-c:a pcm_s16le -f s16le" ;;
+        flac) echo "-c:a flac -compression_level 5 -f flac" ;;
+        aac) echo "-c:a aac -b:a 192k -f adts" ;;
+    esac
+}
+
+printf "%-6s %10s %10s %7s   (%s s of 44.1 kHz stereo tone, CPU = user+sys)\n" \
+    format "ours CPU s" "ffmpeg s" ratio "$seconds"
+while read -r fmt cpu _wall _bytes; do
+    # shellcheck disable=SC2046
+    /usr/bin/time -f "%U %S" -o "$work/time.txt" \
+        ffmpeg -nostdin -hide_banner -loglevel error -y \
+        -f s16le -ar 44100 -ac 2 -i "$work/tone.raw" $(ffmpeg_args "$fmt") "$work/out.$fmt"
+    theirs=$(awk '{printf "%.3f", $1 + $2}' "$work/time.txt")
+    ratio=$(awk -v a="$cpu" -v b="$theirs" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+    printf "%-6s %10.3f %10.3f %7s\n" "$fmt" "$cpu" "$theirs" "$ratio"
+    rm -f "$work/out.$fmt"
+done < "$work/ours.txt"
