@@ -86,6 +86,12 @@ struct QtAudioEngine::Recording {
     std::atomic<bool> stopRequested{false};
     std::atomic<std::int64_t> lastDataMs{0};
     std::atomic<std::uint64_t> droppedBytes{0};
+    // Bytes the capture callback has put into the ring so far.
+    std::atomic<std::uint64_t> pushedBytes{0};
+    // When the input vanished, PulseAudio moves the stream to another source and audio keeps
+    // coming: the encoder keeps only the bytes captured while the input was last seen listed.
+    std::atomic<std::uint64_t> keepBytes{~std::uint64_t(0)};
+    std::uint64_t pushedWhenLastListed = 0;  // GUI thread only
 
     // The first fault wins: the claim is taken, the text written, then the code published.
     std::atomic<bool> faultClaimed{false};
@@ -127,6 +133,7 @@ protected:
         const bool paused = m_rec->paused.load(std::memory_order_relaxed);
         if (!paused) {
             const std::size_t pushed = m_rec->ring.push(data, std::size_t(len));
+            m_rec->pushedBytes.fetch_add(pushed, std::memory_order_relaxed);
             if (pushed < std::size_t(len))
                 m_rec->droppedBytes.fetch_add(std::size_t(len) - pushed, std::memory_order_relaxed);
         }
@@ -367,6 +374,12 @@ void runOn(QObject* target, Fn&& fn) {
 QtAudioEngine::QtAudioEngine(QObject* parent) : AudioEngine(parent) {
     m_devices = new QMediaDevices(this);
     connect(m_devices, &QMediaDevices::audioInputsChanged, this, &QtAudioEngine::onInputsChanged);
+    // Qt 6.4's PulseAudio backend updates its device list but never emits audioInputsChanged, and
+    // PulseAudio quietly moves a stream whose source vanished onto another one: only looking at
+    // the list tells that the chosen input has gone.
+    m_devicePoll = new QTimer(this);
+    m_devicePoll->setInterval(kDevicePollMs);
+    connect(m_devicePoll, &QTimer::timeout, this, &QtAudioEngine::onInputsChanged);
 }
 
 QtAudioEngine::~QtAudioEngine() {
@@ -559,6 +572,7 @@ bool QtAudioEngine::Play() {
     }
     rec->encoder = std::thread(&QtAudioEngine::encoderMain, this, rec.get());
     m_recording = std::move(rec);
+    m_devicePoll->start();
     // Each recording names its own file: a second Play without SetOutputFile must not
     // overwrite this one.
     m_outputPath.clear();
@@ -622,6 +636,7 @@ bool QtAudioEngine::isPaused() const {
 bool QtAudioEngine::endRecording(QString* error) {
     if (!m_recording) return true;
     std::unique_ptr<Recording> rec = std::move(m_recording);
+    m_devicePoll->stop();
     auto* worker = static_cast<CaptureWorker*>(rec->worker);
     runOn(worker, [worker] { worker->stop(); });
     rec->captureThread.quit();
@@ -673,7 +688,14 @@ void QtAudioEngine::onPlaybackEnded(quint64 id, bool failed, const QString& text
 }
 
 void QtAudioEngine::onInputsChanged() {
-    if (!m_recording || deviceListed(m_inputDevice)) return;
+    if (!m_recording) return;
+    if (deviceListed(m_inputDevice)) {
+        // Everything delivered up to now came from this input.
+        m_recording->pushedWhenLastListed =
+            m_recording->pushedBytes.load(std::memory_order_relaxed);
+        return;
+    }
+    m_recording->keepBytes.store(m_recording->pushedWhenLastListed, std::memory_order_relaxed);
     m_recording->raiseFault(
         EngineErrorCode::DeviceLost,
         QStringLiteral("The input device \"%1\" was removed").arg(m_recording->deviceName));
@@ -687,6 +709,7 @@ void QtAudioEngine::encoderMain(QtAudioEngine* engine, Recording* rec) {
     // About 100 ms per pass at the recording format.
     std::vector<char> chunk(std::size_t(frameBytes) * 4410);
     std::int64_t lastFlush = nowMs();
+    std::uint64_t consumed = 0;
 
     auto writeFailed = [&] {
         rec->raiseFault(
@@ -701,11 +724,18 @@ void QtAudioEngine::encoderMain(QtAudioEngine* engine, Recording* rec) {
         const int fault = rec->faultCode.load(std::memory_order_acquire);
         if (fault == int(EngineErrorCode::WriteFailed)) break;
 
-        const std::size_t available = rec->ring.available();
+        std::size_t available = rec->ring.available();
+        if (fault) {
+            // The fault's code was published after keepBytes, so the limit is current here.
+            const std::uint64_t keep = rec->keepBytes.load(std::memory_order_relaxed);
+            available =
+                std::size_t(std::min<std::uint64_t>(available, keep - std::min(keep, consumed)));
+        }
         if (available >= std::size_t(frameBytes)) {
             std::size_t want = std::min(available, chunk.size());
             want -= want % std::size_t(frameBytes);
             rec->ring.pop(chunk.data(), want);
+            consumed += want;
             const std::int16_t* out = nullptr;
             std::int64_t frames = 0;
             if (!rec->converter.convert(chunk.data(), std::int64_t(want / frameBytes), &out,

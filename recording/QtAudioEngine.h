@@ -9,6 +9,7 @@
 #include <memory>
 
 class QMediaDevices;
+class QTimer;
 class PlaybackDecoder;
 class CaptureSink;
 
@@ -51,6 +52,8 @@ public:
     static constexpr int kNoDataTimeoutMs = 2000;
     // How often the encoder pushes the file to disk.
     static constexpr int kFlushIntervalMs = 500;
+    // How often a running recording checks that its input is still listed.
+    static constexpr int kDevicePollMs = 100;
 
     struct Recording;
     struct Playback;
@@ -70,6 +73,7 @@ private:
     Mode m_mode = Mode::None;
 
     QMediaDevices* m_devices = nullptr;
+    QTimer* m_devicePoll = nullptr;
     int m_selectedInput = 0;
     QAudioDevice m_inputDevice;
     QString m_outputPath;

@@ -93,7 +93,10 @@ TEST_P(EngineDeviceLost, EndsTheRecordingKeepsTheFileAndReportsIt) {
 
     const DecodedAudio audio = decodeAudioFile(path);
     ASSERT_TRUE(audio.ok) << audio.error.toStdString();
-    EXPECT_NEAR(audio.durationSeconds(), capturedSeconds, 0.3);
+    // Up to the moment the input vanished, and nothing after it: PulseAudio moves the stream to
+    // another source, whose audio must not end up in this file.
+    EXPECT_GT(audio.durationSeconds(), capturedSeconds - 0.3);
+    EXPECT_LT(audio.durationSeconds(), capturedSeconds + 0.1);
     EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 440.0, 3.0);
 }
 
