@@ -27,7 +27,8 @@ bool isBlank(char c) {
 bool isSettingsText(const QByteArray& bytes) {
     if (bytes.contains('\0')) return false;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
+    // Only whether the decoder met a bad sequence matters; the text itself is parsed as bytes.
+    const QString decoded = decoder.decode(bytes);
     return !decoder.hasError();
 }
 

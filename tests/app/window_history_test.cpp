@@ -1,0 +1,249 @@
+#include "WindowFixture.h"
+
+#include "widgets/Gallery.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+
+class HistoryWindow : public WindowTest {
+protected:
+    QString recDir = testenv::makeTempDir(QStringLiteral("rec"));
+
+    QString makeRecording(const QString& name) {
+        const QString path = recDir + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("audio");
+        return path;
+    }
+    // Adds rows with controlled dates straight into the file, as an earlier run would have.
+    void seedRows(const QList<QPair<QString, QString>>& pathAndDate) {
+        {
+            HistoryDb db;
+            ASSERT_TRUE(db.open(dataDir + QStringLiteral("/records.db")));
+        }
+        auto conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
+        conn.setDatabaseName(dataDir + QStringLiteral("/records.db"));
+        ASSERT_TRUE(conn.open());
+        for (const auto& [path, date] : pathAndDate) {
+            QSqlQuery q(conn);
+            q.prepare(
+                QStringLiteral("INSERT INTO tblData(filename,filedir,filepath,date_created) "
+                               "VALUES(?,?,?,?)"));
+            const auto parts = splitRecordPath(path);
+            q.addBindValue(parts.fil);
+            q.addBindValue(parts.dir);
+            q.addBindValue(parts.path);
+            q.addBindValue(date);
+            ASSERT_TRUE(q.exec());
+        }
+        conn.close();
+        conn = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+    }
+    QStringList captions() const {
+        QStringList out;
+        for (int i = 0; i < w->grpRecent->itemCount(); ++i) out << w->grpRecent->itemCaption(i);
+        return out;
+    }
+    void seedThree() {
+        seedRows({{makeRecording(QStringLiteral("b.mp3")), QStringLiteral("2024-03-02 10:00:00")},
+                  {makeRecording(QStringLiteral("a.mp3")), QStringLiteral("2024-03-01 09:30:15")},
+                  {makeRecording(QStringLiteral("c.mp3")), QStringLiteral("2024-03-03 00:00:00")}});
+    }
+};
+
+TEST_F(HistoryWindow, EmptyHistoryShowsNoItemsAndThePlainCaption) {
+    open();
+    EXPECT_TRUE(w->historyAvailable());
+    EXPECT_EQ(w->grpRecent->itemCount(), 0);
+    EXPECT_EQ(w->grpRecent->caption(), QStringLiteral("Recent Records"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(HistoryWindow, RowsBecomeItemsOldestFirst) {
+    seedThree();
+    open();
+    EXPECT_EQ(captions(), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
+    EXPECT_EQ(w->grpRecent->caption(), QStringLiteral("Recent Records [3]"));
+    QList<HistoryRow> rows;
+    ASSERT_TRUE(w->historyDb().readAll(&rows));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(w->grpRecent->itemTag(i), rows[i].id);
+        EXPECT_EQ(w->grpRecent->itemImageIndex(i), 11);
+        EXPECT_TRUE(w->grpRecent->itemDescription(i).startsWith(QStringLiteral("Recorded on : ")));
+    }
+    EXPECT_EQ(w->grpRecent->checkedIndex(), -1);
+}
+
+TEST_F(HistoryWindow, DescriptionShowsTheStoredTimeWithoutZoneAndNoTimeAtMidnight) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    seedThree();
+    open();
+    EXPECT_EQ(w->grpRecent->itemDescription(0),
+              QStringLiteral("Recorded on : 01/03/2024 09:30:15"));
+    EXPECT_EQ(w->grpRecent->itemDescription(2), QStringLiteral("Recorded on : 03/03/2024"));
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(HistoryWindow, CheckedPositionSurvivesARebuildAndNeverPointsPastTheEnd) {
+    seedThree();
+    open();
+    w->grpRecent->setCheckedIndex(1);
+    ASSERT_TRUE(w->historyDb().addRecord(makeRecording(QStringLiteral("d.mp3"))));
+    w->tblRecordsAfterOpen(nullptr);
+    EXPECT_EQ(w->grpRecent->itemCount(), 4);
+    EXPECT_EQ(w->grpRecent->checkedIndex(), 1);
+    EXPECT_EQ(w->grpRecent->itemCaption(1), QStringLiteral("b.mp3"));
+    EXPECT_EQ(w->grpRecent->caption(), QStringLiteral("Recent Records [4]"));
+
+    // After every row has gone the remembered position names nothing: no item is checked and
+    // the caption shows no stale count.
+    w->grpRecent->setCheckedIndex(3);
+    ASSERT_TRUE(w->historyDb().clear());
+    w->tblRecordsAfterOpen(nullptr);
+    EXPECT_EQ(w->grpRecent->itemCount(), 0);
+    EXPECT_EQ(w->grpRecent->checkedIndex(), -1);
+    EXPECT_EQ(w->grpRecent->caption(), QStringLiteral("Recent Records"));
+}
+
+TEST_F(HistoryWindow, ClearOnAnEmptyGallerySaysNothingToClear) {
+    open();
+    w->btnClear->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("information"));
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Information"));
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Nothing to clear!"));
+}
+
+TEST_F(HistoryWindow, ClearAskedNoKeepsEverythingAndYesEmptiesTheHistoryOnly) {
+    seedThree();
+    open();
+    const QString confirmText = QStringLiteral(
+        "All history records will be cleared form this list. \nYou will still have your recorded "
+        "files on your hard disk. \n\nContinue?");
+    dialogs.confirmAnswers = {false};
+    w->btnClear->trigger();
+    ASSERT_EQ(dialogs.ofKind(QStringLiteral("confirm")).size(), 1);
+    EXPECT_EQ(dialogs.ofKind(QStringLiteral("confirm"))[0].text, confirmText);
+    EXPECT_EQ(dialogs.ofKind(QStringLiteral("confirm"))[0].title, QStringLiteral("Confirm"));
+    EXPECT_EQ(w->grpRecent->itemCount(), 3);
+
+    dialogs.confirmAnswers = {true};
+    w->btnClear->trigger();
+    EXPECT_EQ(w->grpRecent->itemCount(), 0);
+    QList<HistoryRow> rows;
+    ASSERT_TRUE(w->historyDb().readAll(&rows));
+    EXPECT_TRUE(rows.isEmpty());
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+        EXPECT_TRUE(QFile::exists(recDir + QLatin1Char('/') + QLatin1String(name))) << name;
+}
+
+TEST_F(HistoryWindow, PreviewAndLocationWithoutACheckedItemWarn) {
+    seedThree();
+    open();
+    for (QAction* action : {w->btnopen, w->btnLoc}) {
+        dialogs.shown.clear();
+        action->trigger();
+        ASSERT_EQ(dialogs.shown.size(), 1) << action->objectName().toStdString();
+        EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("warning"));
+        EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Warning"));
+        EXPECT_EQ(dialogs.shown[0].text,
+                  QStringLiteral("Please select an item for this operation!"));
+    }
+    EXPECT_EQ(engines.player->count(QStringLiteral("OpenSourceW")), 0);
+}
+
+TEST_F(HistoryWindow, PreviewPlaysTheCheckedRecordOnThePlayer) {
+    seedThree();
+    open();
+    w->grpRecent->setCheckedIndex(2);
+    w->btnopen->trigger();
+    EXPECT_EQ(engines.player->calls,
+              (QStringList{QStringLiteral("OpenSourceW(%1/c.mp3,1000)").arg(recDir), "Play"}));
+    EXPECT_EQ(w->locateKey.toString(), QString::number(w->grpRecent->itemTag(2)));
+    EXPECT_TRUE(engines.recorder->calls.filter(QStringLiteral("OpenSourceW")).isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    // A double-click on any of the three galleries previews the checked record as well.
+    engines.player->calls.clear();
+    emit w->dxRibbonBackstageViewGalleryControl3->doubleClicked();
+    EXPECT_EQ(engines.player->count(QStringLiteral("OpenSourceW")), 1);
+    emit w->bvgcRecent->doubleClicked();
+    EXPECT_EQ(engines.player->count(QStringLiteral("OpenSourceW")), 2);
+
+    engines.player->calls.clear();
+    w->btnStops->trigger();
+    EXPECT_EQ(engines.player->calls, (QStringList{"Stop", "Close"}));
+}
+
+TEST_F(HistoryWindow, PreviewThatCannotPlaySaysSo) {
+    seedThree();
+    open();
+    engines.player->failing = {QStringLiteral("OpenSourceW")};
+    w->grpRecent->setCheckedIndex(0);
+    w->btnopen->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("warning"));
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("cannot be played")));
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("simulated fault")));
+}
+
+TEST_F(HistoryWindow, MissingFilesAreAnnouncedThenEveryMissingRowIsPruned) {
+    seedThree();
+    open();
+    ASSERT_TRUE(QFile::remove(recDir + QStringLiteral("/a.mp3")));
+    // c.mp3 becomes a folder: a folder is not a recording.
+    ASSERT_TRUE(QFile::remove(recDir + QStringLiteral("/c.mp3")));
+    ASSERT_TRUE(QDir().mkdir(recDir + QStringLiteral("/c.mp3")));
+    w->grpRecent->setCheckedIndex(2);
+    w->btnLoc->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("information"));
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("File was moved, deleted or changed!\nI'm now "
+                                                    "clearing non existing files........"));
+    EXPECT_EQ(captions(), (QStringList{"b.mp3"}));
+    EXPECT_EQ(w->grpRecent->caption(), QStringLiteral("Recent Records [1]"));
+    EXPECT_TRUE(dialogs.ofKind(QStringLiteral("open")).isEmpty());
+
+    // The same through Preview, now on the one row left.
+    ASSERT_TRUE(QFile::remove(recDir + QStringLiteral("/b.mp3")));
+    w->grpRecent->setCheckedIndex(0);
+    w->btnopen->trigger();
+    EXPECT_EQ(w->grpRecent->itemCount(), 0);
+    EXPECT_EQ(engines.player->count(QStringLiteral("OpenSourceW")), 0);
+}
+
+TEST_F(HistoryWindow, LocationOpensTheRecordsFolder) {
+    seedThree();
+    open();
+    w->grpRecent->setCheckedIndex(0);
+    w->btnLoc->trigger();
+    const auto opened = dialogs.texts(QStringLiteral("open"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], recDir);
+    EXPECT_TRUE(QFileInfo(opened[0]).isDir());
+}
+
+TEST_F(HistoryWindow, AFileThatIsNoDatabaseWarnsOnceAndTheWindowCarriesOn) {
+    QFile junk(dataDir + QStringLiteral("/records.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    open();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Failed to open the 'history database!'"));
+    EXPECT_FALSE(w->historyAvailable());
+    EXPECT_EQ(w->grpRecent->itemCount(), 0);
+    dialogs.shown.clear();
+    w->btnClear->trigger();
+    EXPECT_EQ(dialogs.texts(QStringLiteral("information")), QStringList{"Nothing to clear!"});
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+#include "WindowFixture.h"
+
+#include "RecordingPath.h"
+#include "RecoveryJournal.h"
+#include "widgets/ActivityIndicator.h"
+#include "widgets/Tag.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+class RecordingWindow : public WindowTest {
+protected:
+    QString dest = testenv::makeTempDir(QStringLiteral("dest"));
+
+    TfrmVospaRecorder* openReady(int formatIndex = 0) {
+        open();
+        w->edtDestination->setText(dest);
+        w->cmdformat->setCurrentIndex(formatIndex);
+        dialogs.shown.clear();
+        return w.get();
+    }
+    QString expectedPath(const QString& ext, const QString& suffix = QString()) const {
+        return dest + QStringLiteral("/Rec 05 03 2024 14 07 09") + suffix + QLatin1Char('.') + ext;
+    }
+    int historyRows() {
+        QList<HistoryRow> rows;
+        EXPECT_TRUE(w->historyDb().readAll(&rows));
+        return int(rows.size());
+    }
+    // Buttons, timer and indicator as one comparable state.
+    std::tuple<bool, bool, bool, bool, bool, QString, int> state() const {
+        return {w->btnrecord->isEnabled(), w->btnPause->isEnabled(), w->btnstop->isEnabled(),
+                w->tmrDur->isActive(),     w->aiload->isActive(),    w->btnPause->text(),
+                tagOf(w->btnPause)};
+    }
+    static std::tuple<bool, bool, bool, bool, bool, QString, int> idle() {
+        return {true, false, false, false, false, QStringLiteral("Pause"), 0};
+    }
+};
+
+struct FormatCase {
+    int index;
+    const char* ext;
+    int code;
+};
+
+TEST_F(RecordingWindow, StartCallsTheEngineInOrderForEveryFormat) {
+    const FormatCase cases[] = {{0, "mp3", 1}, {1, "ogg", 2}, {2, "flac", 5},
+                                {3, "aac", 8}, {4, "wav", 3}, {5, "pcm", 4}};
+    for (const auto& c : cases) {
+        openReady(c.index);
+        w->cmbDevice->setCurrentIndex(1);
+        engines.recorder->calls.clear();
+        w->btnrecord->click();
+        const QString path = expectedPath(QString::fromLatin1(c.ext));
+        EXPECT_EQ(
+            engines.recorder->calls,
+            (QStringList{"SelectInput(1)", "OpenSource(wavein://src=microphone;volume=100;,1000)",
+                         QStringLiteral("SetOutputFile(%1,%2,0)").arg(path).arg(c.code), "Play"}))
+            << c.ext;
+        EXPECT_EQ(w->recFileName, path);
+        EXPECT_EQ(w->lblFileInfo->text(),
+                  QStringLiteral("Filename : Rec 05 03 2024 14 07 09.") + QLatin1String(c.ext));
+        w->btnstop->click();
+        QFile::remove(path);
+        w.reset();
+    }
+}
+
+TEST_F(RecordingWindow, StateTableThroughStartPauseResumeStop) {
+    openReady();
+    EXPECT_EQ(state(), idle());
+    w->btnrecord->click();
+    EXPECT_TRUE(w->isRecording());
+    EXPECT_EQ(state(), std::make_tuple(false, true, true, true, true, QStringLiteral("Pause"), 0));
+    w->btnPause->click();
+    EXPECT_EQ(state(),
+              std::make_tuple(false, true, true, false, false, QStringLiteral("Resume"), 1));
+    w->btnPause->click();
+    EXPECT_EQ(state(), std::make_tuple(false, true, true, true, true, QStringLiteral("Pause"), 0));
+    EXPECT_EQ(engines.recorder->count(QStringLiteral("Pause")), 1);
+    EXPECT_EQ(engines.recorder->count(QStringLiteral("Resume")), 1);
+    // Stop while paused returns the pause button to its first state.
+    w->btnPause->click();
+    w->btnstop->click();
+    EXPECT_EQ(state(), idle());
+    EXPECT_FALSE(w->isRecording());
+    EXPECT_EQ(engines.recorder->calls.last(), QStringLiteral("Stop"));
+    EXPECT_EQ(historyRows(), 1);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(RecordingWindow, DurationCaptionCountsTicks) {
+    openReady();
+    w->btnrecord->click();
+    for (int i = 0; i < 65; ++i) w->tmrDurTimer(w->tmrDur);
+    EXPECT_EQ(w->lbldur->text(), QStringLiteral("Duration : 1:5"));
+    for (int i = 65; i < 3600; ++i) w->tmrDurTimer(w->tmrDur);
+    EXPECT_EQ(w->lbldur->text(), QStringLiteral("Duration : 60:0"));
+    w->btnstop->click();
+    // The next recording starts counting afresh at its first tick.
+    w->btnrecord->click();
+    w->tmrDurTimer(w->tmrDur);
+    EXPECT_EQ(w->lbldur->text(), QStringLiteral("Duration : 0:1"));
+}
+
+struct PathCase {
+    const char* destination;
+    QDateTime when;
+    const char* ext;
+    const char* expected;
+};
+
+TEST(RecordingPath, ComposedFromFolderTimestampAndExtension) {
+    const PathCase cases[] = {
+        {"/home/u/Music", QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), "mp3",
+         "/home/u/Music/Rec 05 03 2024 14 07 09.mp3"},
+        {"/home/u/Music", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)), "flac",
+         "/home/u/Music/Rec 31 12 1999 23 59 58.flac"},
+        {"/home/u/Music", QDateTime(QDate(2025, 1, 2), QTime(0, 0, 0)), "pcm",
+         "/home/u/Music/Rec 02 01 2025 00 00 00.pcm"},
+        // Typed with a trailing separator: both stay, as typed.
+        {"/home/u/Music/", QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), "wav",
+         "/home/u/Music//Rec 05 03 2024 14 07 09.wav"},
+        {"/", QDateTime(QDate(2024, 3, 5), QTime(9, 1, 2)), "ogg", "//Rec 05 03 2024 09 01 02.ogg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(composeRecordingPath(QString::fromUtf8(c.destination), c.when,
+                                       QString::fromLatin1(c.ext)),
+                  QString::fromUtf8(c.expected))
+            << c.destination;
+}
+
+TEST(RecordingPath, FirstFreeNameCountsUpBeforeTheExtension) {
+    QSet<QString> taken{QStringLiteral("/m/Rec 1.mp3"), QStringLiteral("/m/Rec 1 (2).mp3")};
+    auto isTaken = [&](const QString& p) { return taken.contains(p); };
+    EXPECT_EQ(firstFreeRecordingPath(QStringLiteral("/m/Rec 2.mp3"), isTaken),
+              QStringLiteral("/m/Rec 2.mp3"));
+    EXPECT_EQ(firstFreeRecordingPath(QStringLiteral("/m/Rec 1.mp3"), isTaken),
+              QStringLiteral("/m/Rec 1 (3).mp3"));
+    EXPECT_EQ(
+        firstFreeRecordingPath(QStringLiteral("/m.d/Rec"),
+                               [](const QString& p) { return p == QLatin1String("/m.d/Rec"); }),
+        QStringLiteral("/m.d/Rec (2)"));
+}
+
+TEST_F(RecordingWindow, SecondRecordingInTheSameSecondGetsItsOwnName) {
+    openReady();
+    w->btnrecord->click();
+    w->btnstop->click();
+    w->btnrecord->click();
+    w->btnstop->click();
+    EXPECT_EQ(w->recFileName, expectedPath(QStringLiteral("mp3"), QStringLiteral(" (2)")));
+    EXPECT_EQ(historyRows(), 2);
+    // A name the history holds is skipped even when its file is gone.
+    ASSERT_TRUE(QFile::remove(expectedPath(QStringLiteral("mp3"))));
+    w->btnrecord->click();
+    w->btnstop->click();
+    EXPECT_EQ(w->recFileName, expectedPath(QStringLiteral("mp3"), QStringLiteral(" (3)")));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(RecordingWindow, EngineFailuresAtStartWarnAndLeaveNothingBehind) {
+    for (const char* op : {"SelectInput", "OpenSource", "SetOutputFile", "Play"}) {
+        openReady();
+        engines.recorder->failing = {QString::fromLatin1(op)};
+        engines.recorder->writeFileOnPlay = false;
+        w->btnrecord->click();
+        ASSERT_EQ(dialogs.shown.size(), 1) << op;
+        EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("warning")) << op;
+        EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("simulated fault"))) << op;
+        EXPECT_FALSE(w->isRecording()) << op;
+        EXPECT_EQ(state(), idle()) << op;
+        EXPECT_TRUE(QDir(dest).entryList(QDir::Files).isEmpty()) << op;
+        EXPECT_EQ(historyRows(), 0) << op;
+        w.reset();
+    }
+}
+
+TEST_F(RecordingWindow, StopWithoutAFileAddsNoRowAndSaysSo) {
+    openReady();
+    engines.recorder->writeFileOnPlay = false;  // the engine "records" but writes nothing
+    w->btnrecord->click();
+    w->btnstop->click();
+    EXPECT_EQ(historyRows(), 0);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("could not be saved")));
+}
+
+TEST_F(RecordingWindow, MissingChoicesAreRefusedBeforeTheEngineIsTouched) {
+    struct Case {
+        const char* what;
+        std::function<void(TfrmVospaRecorder*)> arrange;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty destination", [](TfrmVospaRecorder* w) { w->edtDestination->setText(QString()); },
+         "destination folder"},
+        {"no format", [](TfrmVospaRecorder* w) { w->cmdformat->setCurrentIndex(-1); },
+         "output format"},
+    };
+    for (const auto& c : cases) {
+        openReady();
+        engines.recorder->calls.clear();
+        c.arrange(w.get());
+        w->btnrecord->click();
+        ASSERT_EQ(dialogs.shown.size(), 1) << c.what;
+        EXPECT_TRUE(dialogs.shown[0].text.contains(QLatin1String(c.message))) << c.what;
+        EXPECT_TRUE(engines.recorder->calls.isEmpty()) << c.what;
+        EXPECT_EQ(state(), idle()) << c.what;
+        w.reset();
+    }
+}
+
+TEST_F(RecordingWindow, DestinationIsCreatedWhenMissingOrRefusedWhenItCannotBe) {
+    openReady();
+    const QString nested = dest + QStringLiteral("/new/sub");
+    w->edtDestination->setText(nested);
+    w->btnrecord->click();
+    EXPECT_TRUE(w->isRecording());
+    EXPECT_TRUE(w->recFileName.startsWith(nested + QLatin1Char('/')));
+    w->btnstop->click();
+
+    QFile blocker(dest + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    w->edtDestination->setText(dest + QStringLiteral("/file/sub"));
+    dialogs.shown.clear();
+    w->btnrecord->click();
+    EXPECT_FALSE(w->isRecording());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("could not be created")));
+}
+
+TEST_F(RecordingWindow, EngineErrorEndsTheRecordingLikeStopAndNamesTheCause) {
+    openReady();
+    w->btnrecord->click();
+    engines.recorder->raise(EngineErrorCode::DeviceLost,
+                            QStringLiteral("The input device ToneMic vanished."));
+    EXPECT_FALSE(w->isRecording());
+    EXPECT_EQ(state(), idle());
+    EXPECT_EQ(engines.recorder->calls.last(), QStringLiteral("Stop"));
+    EXPECT_EQ(historyRows(), 1);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("ToneMic vanished")));
+    // A late second report about the same recording changes nothing.
+    engines.recorder->raise(EngineErrorCode::WriteFailed, QStringLiteral("late"));
+    EXPECT_EQ(dialogs.shown.size(), 1);
+}
+
+TEST_F(RecordingWindow, ClosingDuringARecordingFinishesAndKeepsIt) {
+    openReady();
+    w->btnrecord->click();
+    w->btnPause->click();
+    const QString path = w->recFileName;
+    closeWindow();
+    HistoryDb db;
+    ASSERT_TRUE(db.open(dataDir + QStringLiteral("/records.db")));
+    QList<HistoryRow> rows;
+    ASSERT_TRUE(db.readAll(&rows));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].filepath, path);
+    EXPECT_FALSE(RecoveryJournal(dataDir).pending().has_value());
+}
+
+TEST_F(RecordingWindow, OpenOutputFolderOnlyWhenItIsAnExistingFolder) {
+    openReady();
+    w->tsopenfolder->setChecked(true);
+    w->btnrecord->click();
+    w->btnstop->click();
+    EXPECT_EQ(dialogs.texts(QStringLiteral("open")), QStringList{dest});
+
+    // Edited during the recording to something that is no folder: nothing is opened.
+    dialogs.shown.clear();
+    w->btnrecord->click();
+    w->edtDestination->setText(dest + QStringLiteral("/Rec 05 03 2024 14 07 09.mp3"));
+    w->btnstop->click();
+    EXPECT_TRUE(dialogs.texts(QStringLiteral("open")).isEmpty());
+}
+
+TEST_F(RecordingWindow, ACutOffRecordingIsRecoveredAtTheNextStart) {
+    openReady(4);
+    w->btnrecord->click();
+    const QString path = w->recFileName;
+    ASSERT_TRUE(RecoveryJournal(dataDir).pending().has_value());
+    // The process dies here: no Stop, no close query.
+    engines.recorder->calls.clear();
+    w.reset();
+    {
+        // What a killed wav recording leaves: a header whose sizes were never filled in.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray header("RIFF\0\0\0\0WAVEfmt ", 16);
+        const char fmt[] = {16, 0, 0,    0,          1, 0, 2, 0, 0x44, (char)0xAC,
+                            0,  0, 0x10, (char)0xB1, 2, 0, 4, 0, 16,   0};
+        header.append(fmt, sizeof fmt);
+        header.append("data\0\0\0\0", 8);
+        f.write(header);
+        f.write(QByteArray(44100 * 4, '\x10'));
+    }
+    open();
+    const auto info = dialogs.ofKind(QStringLiteral("information"));
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_TRUE(info[0].text.contains(path));
+    EXPECT_EQ(w->grpRecent->itemCount(), 1);
+    EXPECT_EQ(w->grpRecent->itemCaption(0), QFileInfo(path).fileName());
+    EXPECT_FALSE(RecoveryJournal(dataDir).pending().has_value());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(44);
+    const quint32 dataSize = quint8(head[40]) | quint8(head[41]) << 8 | quint8(head[42]) << 16 |
+                             quint32(quint8(head[43])) << 24;
+    EXPECT_EQ(dataSize, 44100u * 4u) << "the wav header sizes were repaired";
+    // Starting again finds nothing more to recover.
+    w.reset();
+    dialogs.shown.clear();
+    open();
+    EXPECT_TRUE(dialogs.ofKind(QStringLiteral("information")).isEmpty());
+}
+
+struct DeviceCase {
+    const char* what;
+    QStringList devices;
+    int keep;
+    int expectedIndex;
+    bool startEnabled;
+};
+
+TEST_F(RecordingWindow, DeviceListKeepsTheIndexOrFallsBackToTheFirst) {
+    const DeviceCase cases[] = {
+        {"two devices, none kept", {"A", "B"}, -1, 0, true},
+        {"kept index 1", {"A", "B"}, 1, 1, true},
+        {"kept index past the end", {"A", "B"}, 5, 0, true},
+        {"duplicate names keep their places", {"Same", "Same", "Other"}, 1, 1, true},
+        {"no devices", {}, 0, -1, false},
+    };
+    for (const auto& c : cases) {
+        engines.recorderDevices = c.devices;
+        QFile ini(dataDir + QStringLiteral("/Data.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[DEVICE]\nDevID=%1\n").arg(c.keep).toUtf8());
+        ini.close();
+        open();
+        QStringList listed;
+        for (int i = 0; i < w->cmbDevice->count(); ++i) listed << w->cmbDevice->itemText(i);
+        EXPECT_EQ(listed, c.devices) << c.what;
+        EXPECT_EQ(w->cmbDevice->currentIndex(), c.expectedIndex) << c.what;
+        EXPECT_EQ(w->btnrecord->isEnabled(), c.startEnabled) << c.what;
+        w.reset();
+        QFile::remove(dataDir + QStringLiteral("/Data.ini"));
+    }
+}
+
+TEST_F(RecordingWindow, RefreshRebuildsTheListAndNeverEnablesStartWhileRecording) {
+    engines.recorderDevices = {"A", "B", "C"};
+    openReady();
+    w->cmbDevice->setCurrentIndex(1);
+    engines.recorder->devices = {"X", "Y", "Z"};
+    w->btnrefresh->click();
+    EXPECT_EQ(w->cmbDevice->itemText(1), QStringLiteral("Y"));
+    EXPECT_EQ(w->cmbDevice->currentIndex(), 1);
+
+    engines.recorder->devices = {"X"};
+    w->btnrefresh->click();
+    EXPECT_EQ(w->cmbDevice->currentIndex(), 0);
+    EXPECT_TRUE(w->btnrecord->isEnabled());
+
+    w->btnrecord->click();
+    w->btnrefresh->click();
+    EXPECT_FALSE(w->btnrecord->isEnabled());
+    w->btnstop->click();
+
+    engines.recorder->devices = {};
+    w->btnrefresh->click();
+    EXPECT_EQ(w->cmbDevice->count(), 0);
+    EXPECT_EQ(w->cmbDevice->currentIndex(), -1);
+    EXPECT_FALSE(w->btnrecord->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+#include "WindowFixture.h"
+
+#include "widgets/Tag.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+class SettingsWindow : public WindowTest {
+protected:
+    QString iniPath() const { return dataDir + QStringLiteral("/Data.ini"); }
+    void writeIni(const QByteArray& text) {
+        QFile f(iniPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray readIni() const {
+        QFile f(iniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(SettingsWindow, FirstRunUsesTheDefaultsAndCloseWritesAllEightKeysInOrder) {
+    open();
+    EXPECT_EQ(w->pos(), QPoint(0, 0));
+    EXPECT_EQ(
+        w->edtDestination->text(),
+        QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::MusicLocation)));
+    EXPECT_EQ(w->cmbDevice->currentIndex(), 0);
+    EXPECT_EQ(w->cmdformat->currentText(), QStringLiteral("mp3"));
+    EXPECT_FALSE(w->tsopenfolder->isChecked());
+    EXPECT_EQ(w->cmbSkin->currentIndex(), 0);
+    EXPECT_EQ(w->ribbon->ColorSchemeAccent(), rcsaPurple);
+    EXPECT_EQ(tagOf(w->btnMore), 0);
+    EXPECT_TRUE(w->gbSecond->isVisibleTo(w.get()));
+    const QString music = w->edtDestination->text();
+    closeWindow();
+    const QString expected =
+        QStringLiteral(
+            "[Form]\nLeft=0\nTop=0\n\n[Directory]\nDestination=%1\nfolder=0\n\n"
+            "[DEVICE]\nDevID=0\n\n[FORMAT]\nOutput=0\n\n[SKIN]\nid=0\n\n"
+            "[FORMSIZE]\ncollapse=0\n")
+            .arg(music);
+    QString text = QString::fromUtf8(readIni());
+    text.replace(QStringLiteral(" = "), QStringLiteral("="));
+    EXPECT_EQ(text.trimmed(), expected.trimmed());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(SettingsWindow, ChangedChoicesComeBackAtTheNextStart) {
+    open();
+    w->move(40, 60);
+    w->edtDestination->setText(QStringLiteral("/srv/audio"));
+    w->cmbDevice->setCurrentIndex(1);
+    w->cmdformat->setCurrentIndex(2);
+    w->tsopenfolder->setChecked(true);
+    w->cmbSkin->setCurrentIndex(3);
+    w->btnMore->click();
+    closeWindow();
+    open();
+    EXPECT_EQ(w->pos(), QPoint(40, 60));
+    EXPECT_EQ(w->edtDestination->text(), QStringLiteral("/srv/audio"));
+    EXPECT_EQ(w->cmbDevice->currentIndex(), 1);
+    EXPECT_EQ(w->cmdformat->currentText(), QStringLiteral("flac"));
+    EXPECT_TRUE(w->tsopenfolder->isChecked());
+    EXPECT_EQ(w->cmbSkin->currentText(), QStringLiteral("Orange"));
+    EXPECT_EQ(w->ribbon->ColorSchemeAccent(), rcsaOrange);
+    EXPECT_EQ(tagOf(w->btnMore), 1);
+    EXPECT_FALSE(w->gbSecond->isVisibleTo(w.get()));
+}
+
+TEST_F(SettingsWindow, NamesInOtherLetterCasesAreRead) {
+    writeIni("[form]\nleft=12\nTOP=34\n[directory]\nDESTINATION=/x\nFolder=1\n[Skin]\nID=2\n");
+    open();
+    EXPECT_EQ(w->pos(), QPoint(12, 34));
+    EXPECT_EQ(w->edtDestination->text(), QStringLiteral("/x"));
+    EXPECT_TRUE(w->tsopenfolder->isChecked());
+    EXPECT_EQ(w->ribbon->ColorSchemeAccent(), rcsaGreen);
+}
+
+TEST_F(SettingsWindow, CollapseValuesAndTheHeightRules) {
+    struct Case {
+        const char* stored;
+        int tag;
+        int height;
+    };
+    for (const Case& c :
+         {Case{"0", 0, 530}, Case{"1", 1, 161}, Case{"7", 1, 161}, Case{"nonsense", 0, 530}}) {
+        writeIni(QByteArray("[FORMSIZE]\ncollapse=") + c.stored + "\n");
+        open();
+        EXPECT_EQ(tagOf(w->btnMore), c.tag) << c.stored;
+        EXPECT_EQ(w->height(), c.height) << c.stored;
+        EXPECT_EQ(w->gbSecond->isVisibleTo(w.get()), c.tag == 0) << c.stored;
+        w.reset();
+    }
+}
+
+TEST_F(SettingsWindow, MoreTwiceReturnsToTheSameStateAndHeight) {
+    open();
+    const int expandedHeight = w->height();
+    w->btnMore->click();
+    EXPECT_EQ(w->height(), 161);
+    EXPECT_EQ(tagOf(w->btnMore), 1);
+    EXPECT_EQ(w->btnMore->text(), QStringLiteral("More"));
+    w->btnMore->click();
+    EXPECT_EQ(w->height(), expandedHeight);
+    EXPECT_EQ(tagOf(w->btnMore), 0);
+    EXPECT_EQ(w->width(), 579);
+}
+
+TEST_F(SettingsWindow, AnEmptyDestinationStaysEmpty) {
+    writeIni("[Directory]\nDestination=\n");
+    open();
+    EXPECT_EQ(w->edtDestination->text(), QString());
+}
+
+TEST_F(SettingsWindow, StoredIndexesOutsideTheListsSelectNothing) {
+    writeIni("[FORMAT]\nOutput=9\n[SKIN]\nid=-1\n[DEVICE]\nDevID=99\n");
+    open();
+    EXPECT_EQ(w->cmdformat->currentIndex(), -1);
+    EXPECT_EQ(w->cmbSkin->currentIndex(), -1);
+    EXPECT_EQ(w->ribbon->ColorSchemeAccent(), rcsaPurple);
+    EXPECT_EQ(w->cmbDevice->currentIndex(), 0);
+    closeWindow();
+    const QString text = QString::fromUtf8(readIni()).remove(QLatin1Char(' '));
+    EXPECT_TRUE(text.contains(QStringLiteral("Output=-1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("id=-1")));
+}
+
+TEST_F(SettingsWindow, GarbageSettingsFileGivesTheDefaults) {
+    QByteArray junk(200000, '\0');
+    auto* rng = QRandomGenerator::global();
+    for (auto& b : junk) b = char(rng->bounded(256));
+    writeIni(junk);
+    open();
+    EXPECT_EQ(w->cmdformat->currentIndex(), 0);
+    EXPECT_EQ(w->cmbSkin->currentIndex(), 0);
+    EXPECT_EQ(tagOf(w->btnMore), 0);
+}
+
+TEST_F(SettingsWindow, ASettingsFileThatCannotBeWrittenWarnsAndTheWindowStillCloses) {
+    open();
+    // The data folder is replaced by a file: nothing can be written there any more.
+    ASSERT_TRUE(QDir(dataDir).removeRecursively());
+    QFile blocker(dataDir);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    w->show();
+    EXPECT_TRUE(w->close());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("warning"));
+    EXPECT_TRUE(dialogs.shown[0].text.contains(iniPath())) << dialogs.shown[0].text.toStdString();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(SettingsWindow, ASecondCloseQueryWritesAgainSafely) {
+    open();
+    bool canClose = true;
+    w->FormCloseQuery(w.get(), canClose);
+    w->cmdformat->setCurrentIndex(5);
+    w->FormCloseQuery(w.get(), canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_TRUE(
+        QString::fromUtf8(readIni()).remove(QLatin1Char(' ')).contains(QStringLiteral("Output=5")));
+}
+
+TEST_F(SettingsWindow, WidthsUnder570AreRefused) {
+    open();
+    for (const auto& [width, allowed] : {std::pair{569, false}, std::pair{570, true},
+                                         std::pair{100, false}, std::pair{579, true}}) {
+        int nw = width, nh = 300;
+        bool resize = true;
+        w->FormCanResize(w.get(), nw, nh, resize);
+        EXPECT_EQ(resize, allowed) << width;
+    }
+}
+
+TEST_F(SettingsWindow, EachSkinIndexGivesItsAccent) {
+    open();
+    const std::pair<int, RibbonAccent> table[] = {
+        {0, rcsaPurple}, {1, rcsaBlue}, {2, rcsaGreen}, {3, rcsaOrange}, {4, rcsaYellow}};
+    for (const auto& [index, accent] : table) {
+        w->cmbSkin->setCurrentIndex(index);
+        EXPECT_EQ(w->ribbon->ColorSchemeAccent(), accent) << index;
+    }
+    EXPECT_EQ(int(rcsaYellow), 0);
+    EXPECT_EQ(int(rcsaPurple), 4);
+    // Typed text that names no item leaves the accent alone.
+    w->cmbSkin->setCurrentIndex(-1);
+    w->cmbSkin->setEditText(QStringLiteral("Teal"));
+    EXPECT_EQ(w->ribbon->ColorSchemeAccent(), rcsaYellow);
+    EXPECT_TRUE(w->stbMain->styleSheet().contains(accentColor(rcsaYellow).name()));
+}
+
+TEST_F(SettingsWindow, ClockShowsDateAndTimeInTheStatusBar) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    clock = QDateTime(QDate(2019, 8, 5), QTime(14, 3, 9));
+    open();
+    EXPECT_EQ(w->stbPanel0->text(), QString());
+    w->tmrDateTimeTimer(w->tmrDateTime);
+    EXPECT_EQ(w->stbPanel0->text(), QStringLiteral("Date & Time : 05 Aug 2019 @ 14:03:09"));
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(SettingsWindow, ChangeFolderTakesAConfirmedFolderAndIgnoresCancel) {
+    open();
+    w->edtDestination->setText(QStringLiteral("/before"));
+    dialogs.folderAnswer.reset();
+    w->btnFolder->click();
+    EXPECT_EQ(w->edtDestination->text(), QStringLiteral("/before"));
+    EXPECT_EQ(dialogs.lastFolderStart, QDir::currentPath()) << "not primed with the destination";
+    dialogs.folderAnswer = QStringLiteral("/chosen");
+    w->btnFolder->click();
+    EXPECT_EQ(w->edtDestination->text(), QStringLiteral("/chosen"));
+    w->btnFolder->click();
+    EXPECT_EQ(dialogs.lastFolderStart, QStringLiteral("/chosen"));
+}
+
+TEST_F(SettingsWindow, DonateShowsTheBoxAndChangesNothing) {
+    open();
+    const QString destination = w->edtDestination->text();
+    w->btnDonate->click();
+    const auto inputs = dialogs.ofKind(QStringLiteral("input"));
+    ASSERT_EQ(inputs.size(), 1);
+    EXPECT_EQ(inputs[0].title, QStringLiteral("Donate via PayPal"));
+    EXPECT_TRUE(inputs[0].text.startsWith(QStringLiteral("Donate any amount via PayPal to : |")));
+    EXPECT_EQ(w->edtDestination->text(), destination);
+    EXPECT_EQ(dialogs.shown.size(), 1);
+}
+
+}  // namespace
