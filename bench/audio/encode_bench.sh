@@ -15,7 +15,6 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/encode-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 "$bench" --seconds "$seconds" --write-tone "$work/tone.raw"
-"$bench" --seconds "$seconds" "$work/ours" > "$work/ours.txt"
 
 ffmpeg_args() {
     case $1 in
@@ -28,15 +27,22 @@ ffmpeg_args() {
     esac
 }
 
-printf "%-6s %10s %10s %7s   (%s s of 44.1 kHz stereo tone, CPU = user+sys)\n" \
-    format "ours CPU s" "ffmpeg s" ratio "$seconds"
-while read -r fmt cpu _wall _bytes; do
+# "encode" is what encode_bench measures around the writer alone; "process" is its whole run,
+# start-up included, as /usr/bin/time measures ffmpeg. The ratio compares the two processes.
+printf "%-6s %10s %10s %10s %7s   (%s s of 44.1 kHz stereo tone, CPU s = user+sys)\n" \
+    format "ours encode" "ours proc" "ffmpeg" ratio "$seconds"
+# Each format runs ours and then ffmpeg back to back, so both see the same machine load.
+for fmt in mp3 ogg wav pcm flac aac; do
+    /usr/bin/time -f "%U %S" -o "$work/ours-time.txt" \
+        "$bench" --seconds "$seconds" --formats "$fmt" "$work/ours" > "$work/ours.txt"
+    read -r _ cpu _ < "$work/ours.txt"
+    ours=$(awk '{printf "%.3f", $1 + $2}' "$work/ours-time.txt")
     # shellcheck disable=SC2046
     /usr/bin/time -f "%U %S" -o "$work/time.txt" \
         ffmpeg -nostdin -hide_banner -loglevel error -y \
         -f s16le -ar 44100 -ac 2 -i "$work/tone.raw" $(ffmpeg_args "$fmt") "$work/out.$fmt"
     theirs=$(awk '{printf "%.3f", $1 + $2}' "$work/time.txt")
-    ratio=$(awk -v a="$cpu" -v b="$theirs" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
-    printf "%-6s %10.3f %10.3f %7s\n" "$fmt" "$cpu" "$theirs" "$ratio"
+    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+    printf "%-6s %11.3f %10.3f %10.3f %7s\n" "$fmt" "$cpu" "$ours" "$theirs" "$ratio"
     rm -f "$work/out.$fmt"
-done < "$work/ours.txt"
+done
