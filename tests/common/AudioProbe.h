@@ -12,7 +12,7 @@ struct DecodedAudio {
     int sourceChannels = 0;      // channels of the stream in the file
     QString codecName;           // FFmpeg's codec name of the stream
     QString formatName;          // FFmpeg's demuxer name
-    std::vector<float> mono;     // channel average, -1..1
+    std::vector<float> mono;     // FFmpeg's mono downmix (each channel times sqrt(1/2))
 
     double durationSeconds() const {
         return sampleRate > 0 ? double(mono.size()) / sampleRate : 0.0;

@@ -1,0 +1,119 @@
+#include "AudioProbe.h"
+#include "RecoveryJournal.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+// The real window on the real engine and the test sound server.
+class EndToEnd : public WindowTest {
+protected:
+    QString dest = testenv::makeTempDir(QStringLiteral("dest"));
+
+    void SetUp() override { VOSPA_REQUIRE_SOUND_SERVER(); }
+
+    TfrmVospaRecorder* openReal(int formatIndex) {
+        WindowServices s = services();
+        s.createEngine = [] { return CreateEngine(); };
+        s.now = [] { return QDateTime::currentDateTime(); };
+        w = std::make_unique<TfrmVospaRecorder>(std::move(s));
+        w->edtDestination->setText(dest);
+        w->cmdformat->setCurrentIndex(formatIndex);
+        for (int i = 0; i < w->cmbDevice->count(); ++i)
+            if (w->cmbDevice->itemText(i) == QLatin1String("ToneMic"))
+                w->cmbDevice->setCurrentIndex(i);
+        EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("ToneMic"));
+        return w.get();
+    }
+    QList<HistoryRow> rows() {
+        QList<HistoryRow> out;
+        HistoryDb db;
+        EXPECT_TRUE(db.open(dataDir + QStringLiteral("/records.db")));
+        EXPECT_TRUE(db.readAll(&out));
+        return out;
+    }
+};
+
+TEST_F(EndToEnd, StartPauseResumeStopGivesThreeSecondsOfToneInTheHistory) {
+    openReal(0);
+    w->btnrecord->click();
+    ASSERT_TRUE(w->isRecording()) << (dialogs.shown.isEmpty()
+                                          ? ""
+                                          : dialogs.shown[0].text.toStdString());
+    testenv::spin(2000);
+    w->btnPause->click();
+    testenv::spin(1000);
+    w->btnPause->click();
+    testenv::spin(1000);
+    w->btnstop->click();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown[0].text.toStdString();
+    const DecodedAudio audio = decodeAudioFile(w->recFileName);
+    ASSERT_TRUE(audio.ok) << audio.error.toStdString();
+    EXPECT_NEAR(audio.durationSeconds(), 3.0, 0.25);
+    EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 440.0, 3.0);
+    EXPECT_LT(longestSilence(audio.mono, audio.sampleRate), 0.1);
+    const auto history = rows();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].filepath, w->recFileName);
+    ASSERT_EQ(w->grpRecent->itemCount(), 1);
+    EXPECT_EQ(w->grpRecent->itemCaption(0), QFileInfo(w->recFileName).fileName());
+}
+
+TEST_F(EndToEnd, ClosingDuringARecordingKeepsACompleteFile) {
+    openReal(2);
+    w->btnrecord->click();
+    ASSERT_TRUE(w->isRecording());
+    testenv::spin(1500);
+    const QString path = w->recFileName;
+    closeWindow();
+    const DecodedAudio audio = decodeAudioFile(path);
+    ASSERT_TRUE(audio.ok) << audio.error.toStdString();
+    EXPECT_NEAR(audio.durationSeconds(), 1.5, 0.3);
+    const auto history = rows();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].filepath, path);
+}
+
+TEST_F(EndToEnd, ARecordingKilledWithItsProcessIsRecoveredAtTheNextStart) {
+    for (int format : {0, 4}) {  // mp3, and wav whose header needs the repair
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QStringLiteral(VOSPA_RECORD_CHILD), {dataDir, dest, QString::number(format)});
+        ASSERT_TRUE(child.waitForStarted());
+        QElapsedTimer t;
+        t.start();
+        while (!child.canReadLine() && t.elapsed() < 10000) child.waitForReadyRead(100);
+        const QString line = QString::fromUtf8(child.readLine()).trimmed();
+        ASSERT_TRUE(line.startsWith(QStringLiteral("recording ")))
+            << line.toStdString() << child.readAllStandardError().toStdString();
+        const QString path = line.mid(10);
+        QThread::msleep(3000);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        ASSERT_TRUE(RecoveryJournal(dataDir).pending().has_value());
+
+        dialogs.shown.clear();
+        openReal(0);
+        const auto info = dialogs.texts(QStringLiteral("information"));
+        ASSERT_EQ(info.size(), 1) << format;
+        EXPECT_TRUE(info[0].contains(path));
+        bool listed = false;
+        for (int i = 0; i < w->grpRecent->itemCount(); ++i)
+            listed |= w->grpRecent->itemCaption(i) == QFileInfo(path).fileName();
+        EXPECT_TRUE(listed) << format;
+        const DecodedAudio audio = decodeAudioFile(path);
+        ASSERT_TRUE(audio.ok) << audio.error.toStdString();
+        EXPECT_GT(audio.durationSeconds(), 1.7) << format;
+        EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 440.0, 3.0);
+        w.reset();
+    }
+}
+
+}  // namespace
