@@ -294,7 +294,8 @@ public:
         m_sink = new QAudioSink(output, recordingFormat(), this);
         m_endTimer = new QTimer(this);
         m_endTimer->setSingleShot(true);
-        connect(m_endTimer, &QTimer::timeout, this, [this] { finish(false, QString()); });
+        connect(m_endTimer, &QTimer::timeout, this,
+                [this] { finish(!m_failure.isEmpty(), m_failure); });
         connect(m_sink, &QAudioSink::stateChanged, this, [this, name](QAudio::State state) {
             if (m_done) return;
             if (state == QAudio::IdleState && m_device->atEnd()) {
@@ -306,8 +307,10 @@ public:
                         (PlaybackDecoder::kSampleRate * PlaybackDecoder::kBytesPerFrame));
                 m_endTimer->start(ms + 150);
             } else if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError) {
-                finish(true, QStringLiteral("Playing \"%1\" failed: %2")
-                                 .arg(name, audioErrorText(m_sink->error())));
+                // Not from inside the sink's own signal: finishing deletes the sink.
+                m_failure = QStringLiteral("Playing \"%1\" failed: %2")
+                                .arg(name, audioErrorText(m_sink->error()));
+                m_endTimer->start(0);
             }
         });
         m_sink->start(m_device);
@@ -357,6 +360,7 @@ private:
     DecoderDevice* m_device = nullptr;
     QAudioSink* m_sink = nullptr;
     QTimer* m_endTimer = nullptr;
+    QString m_failure;
     bool m_done = false;
 };
 
