@@ -81,6 +81,39 @@ TEST_F(EndToEnd, ClosingDuringARecordingKeepsACompleteFile) {
     EXPECT_EQ(history[0].filepath, path);
 }
 
+// Starts window_record_child recording into `format`; returns the recording's path.
+QString startChild(QProcess& child, const QString& dataDir, const QString& dest, int format) {
+    child.start(QStringLiteral(VOSPA_RECORD_CHILD), {dataDir, dest, QString::number(format)});
+    if (!child.waitForStarted()) return {};
+    QElapsedTimer t;
+    t.start();
+    while (!child.canReadLine() && t.elapsed() < 10000) child.waitForReadyRead(100);
+    const QString line = QString::fromUtf8(child.readLine()).trimmed();
+    return line.startsWith(QStringLiteral("recording ")) ? line.mid(10) : QString();
+}
+
+TEST_F(EndToEnd, TerminationSignalsCloseTheWindowTheNormalWay) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        QProcess child;
+        const QString path = startChild(child, dataDir, dest, 0);
+        ASSERT_FALSE(path.isEmpty()) << child.readAllStandardError().toStdString();
+        QThread::msleep(1500);
+        ::kill(pid_t(child.processId()), sig);
+        ASSERT_TRUE(child.waitForFinished(10000)) << sig;
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << sig;
+        EXPECT_EQ(child.exitCode(), 0) << sig;
+        EXPECT_FALSE(RecoveryJournal(dataDir).pending().has_value()) << sig;
+        EXPECT_TRUE(QFile::exists(dataDir + QStringLiteral("/Data.ini"))) << sig;
+        const DecodedAudio audio = decodeAudioFile(path);
+        ASSERT_TRUE(audio.ok) << audio.error.toStdString();
+        EXPECT_NEAR(audio.durationSeconds(), 1.5, 0.4) << sig;
+        bool inHistory = false;
+        for (const auto& row : rows()) inHistory |= row.filepath == path;
+        EXPECT_TRUE(inHistory) << sig;
+        QThread::sleep(1);  // the next recording must not get the same second's name
+    }
+}
+
 TEST_F(EndToEnd, ARecordingKilledWithItsProcessIsRecoveredAtTheNextStart) {
     for (int format : {0, 4}) {  // mp3, and wav whose header needs the repair
         QProcess child;

@@ -1,6 +1,7 @@
-// Runs the real window offscreen and starts a recording, then waits to be killed.
+// Runs the real window offscreen and starts a recording, then waits for a signal.
 // Usage: window_record_child <data folder> <destination> <format index>
 #include "Dialogs.h"
+#include "SignalBridge.h"
 #include "TfrmVospaRecorder.h"
 
 #include <QApplication>
@@ -34,11 +35,16 @@ int main(int argc, char** argv) {
     services.createEngine = [] { return CreateEngine(); };
     services.dataFolder = QString::fromLocal8Bit(argv[1]);
     TfrmVospaRecorder window(std::move(services));
+    // Wired as the program's entry point wires it.
+    SignalBridge signalBridge;
+    QObject::connect(&signalBridge, &SignalBridge::terminationRequested, &window,
+                     [&window] { window.close(); });
     window.edtDestination->setText(QString::fromLocal8Bit(argv[2]));
     window.cmdformat->setCurrentIndex(QByteArray(argv[3]).toInt());
     for (int i = 0; i < window.cmbDevice->count(); ++i)
         if (window.cmbDevice->itemText(i) == QLatin1String("ToneMic"))
             window.cmbDevice->setCurrentIndex(i);
+    window.show();
     window.btnrecord->click();
     if (!window.isRecording()) return 1;
     std::printf("recording %s\n", qPrintable(window.recFileName));
