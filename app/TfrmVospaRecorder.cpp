@@ -3,6 +3,7 @@
 #include "AboutTexts.h"
 #include "AudioFileWriter.h"
 #include "Dialogs.h"
+#include "RecentGallery.h"
 #include "RecordingPath.h"
 #include "RecoveryJournal.h"
 #include "icons/Icons.h"
@@ -46,36 +47,6 @@ RibbonAccent accentForSkinIndex(int index, bool* ok) {
 void selectStoredIndex(QComboBox* box, int index) {
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
-
-// Turns date_created into the text the user reads: short date, then the time without a time
-// zone, the time left out at midnight. The value is shown as stored (UTC). Built once per gallery
-// rebuild because asking the locale for its formats costs more than the rows themselves.
-class HistoryDateFormatter {
-public:
-    HistoryDateFormatter() {
-        m_timeFormat = m_locale.timeFormat(QLocale::LongFormat);
-        m_timeFormat.remove(QLatin1Char('t'));
-        m_timeFormat = m_timeFormat.trimmed();
-        m_dateFormat = m_locale.dateFormat(QLocale::ShortFormat);
-    }
-
-    QString text(const QString& stored) const {
-        // SQLite's CURRENT_TIMESTAMP text: "YYYY-MM-DD HH:MM:SS".
-        const QStringView v(stored);
-        if (v.size() < 19 || v[4] != QLatin1Char('-') || v[10] != QLatin1Char(' ')) return stored;
-        const QDate date(v.mid(0, 4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt());
-        const QTime time(v.mid(11, 2).toInt(), v.mid(14, 2).toInt(), v.mid(17, 2).toInt());
-        if (!date.isValid() || !time.isValid()) return stored;
-        QString out = m_locale.toString(date, m_dateFormat);
-        if (time != QTime(0, 0)) out += QLatin1Char(' ') + m_locale.toString(time, m_timeFormat);
-        return out;
-    }
-
-private:
-    QLocale m_locale;
-    QString m_dateFormat;
-    QString m_timeFormat;
-};
 
 }  // namespace
 
@@ -557,25 +528,13 @@ void TfrmVospaRecorder::tblRecordsAfterOpen(QObject*) {
 }
 
 bool TfrmVospaRecorder::rebuildGallery(QString* error) {
-    const int remembered = bvgcRecent->checkedGroup() ? grpRecent->checkedIndex() : -1;
     QList<HistoryRow> rows;
     if (!m_history.readAll(&rows)) {
         if (error)
             *error = QStringLiteral("The history could not be read.\n") + m_history.lastError();
         return false;
     }
-    grpRecent->clearItems();
-    const HistoryDateFormatter dates;
-    for (int k = 0; k < rows.size(); ++k) {
-        const HistoryRow& row = rows.at(k);
-        grpRecent->addItem(row.filename,
-                           QStringLiteral("Recorded on : ") + dates.text(row.dateCreated),
-                           grpRecent->imageTag(), row.id);
-        grpRecent->setCaption(QStringLiteral("Recent Records [%1]").arg(k + 1));
-    }
-    if (rows.isEmpty()) grpRecent->setCaption(QStringLiteral("Recent Records"));
-    if (remembered >= 0 && remembered < grpRecent->itemCount())
-        grpRecent->setCheckedIndex(remembered);
+    fillRecentGallery(grpRecent, rows);
     return true;
 }
 

@@ -1,12 +1,10 @@
 // Measures the history database on a 10,000-row records.db against the bare sqlite3 command
 // line doing the same work on a copy of the same file:
-//   (a) open + read all rows + rebuild a 10,000-item list the way the "Recent Records" gallery
-//       does, against `sqlite3 copy.db "SELECT * FROM tblData ORDER BY date_created"`;
+//   (a) open + read all rows + the window's own rebuild of the "Recent Records" gallery
+//       (fillRecentGallery on a GalleryGroup), against `sqlite3 copy.db "SELECT * FROM tblData
+//       ORDER BY date_created"`;
 //   (b) the pruning pass removing the 5,000 rows whose files are gone, against `sqlite3` running
 //       the same 5,000 deletes by id inside one BEGIN/COMMIT.
-// The gallery rebuild here is a stand-in written for this benchmark (the window's own gallery
-// code lives elsewhere): per row a QListWidgetItem with the file name, "Recorded on : " and the
-// date in the locale's short date + long time, the record icon and the row id in Qt::UserRole.
 //
 // Usage: history_bench [--rows N] [--runs R] [--keep]
 // Prints figures only; it asserts nothing about speed.
@@ -16,6 +14,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
+
+#include "RecentGallery.h"
+#include "widgets/Gallery.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -102,57 +103,6 @@ bool runChild(const std::vector<std::string>& args, const QString& stdinPath,
     out->wallMs = wall.nsecsElapsed() / 1e6;
     out->cpuMs = tvMs(ru.ru_utime) + tvMs(ru.ru_stime);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The gallery's date text: the locale's short date, a space and the long time, the time left
-// out at exactly midnight; shown as stored (UTC), so no time zone name is added.
-class DateDescriber {
-public:
-    DateDescriber() : m_timeFormat(m_locale.timeFormat(QLocale::LongFormat)) {
-        // The locale's long time may end in its zone name ("t"); the value is plain UTC text
-        // and formatting a zone per row costs more than the rest of the row together.
-        m_timeFormat.remove(QStringLiteral(" t"));
-        m_timeFormat.remove(QLatin1Char('t'));
-        m_timeFormat = m_timeFormat.trimmed();
-    }
-
-    QString describe(const QString& stored) {
-        // "YYYY-MM-DD HH:MM:SS" read by position: QDateTime::fromString with a format string
-        // re-parses the format for every call and dominated the whole rebuild.
-        if (stored.size() != 19) return stored;
-        const QStringView v(stored);
-        const QDate date(v.mid(0, 4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt());
-        const QTime time(v.mid(11, 2).toInt(), v.mid(14, 2).toInt(), v.mid(17, 2).toInt());
-        if (!date.isValid() || !time.isValid()) return stored;
-        // Rows come in date order, so the date text is usually the previous row's.
-        if (date != m_lastDate) {
-            m_lastDate = date;
-            m_lastDateText = m_locale.toString(date, QLocale::ShortFormat);
-        }
-        if (time == QTime(0, 0)) return m_lastDateText;
-        return m_lastDateText + QLatin1Char(' ') + m_locale.toString(time, m_timeFormat);
-    }
-
-private:
-    QLocale m_locale;
-    QString m_timeFormat;
-    QDate m_lastDate;
-    QString m_lastDateText;
-};
-
-// Stand-in for the window's gallery rebuild: clear, then one item per row in table order.
-void rebuildGallery(QListWidget* list, const QList<HistoryRow>& rows, const QIcon& icon,
-                    QString* groupCaption) {
-    DateDescriber dates;
-    list->clear();
-    const QString recordedOn = QStringLiteral("Recorded on : ");
-    for (const HistoryRow& r : rows) {
-        auto* item = new QListWidgetItem(
-            icon, r.filename + QLatin1Char('\n') + recordedOn + dates.describe(r.dateCreated));
-        item->setData(Qt::UserRole, r.id);
-        list->addItem(item);
-    }
-    if (!rows.isEmpty()) *groupCaption = QStringLiteral("Recent Records [%1]").arg(rows.size());
 }
 
 bool copyFile(const QString& from, const QString& to) {
@@ -263,15 +213,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QPixmap pix(32, 32);
-    pix.fill(Qt::darkCyan);
-    const QIcon icon(pix);
-    QListWidget list;
-    // Every record item has the same icon and two text lines.
-    list.setUniformItemSizes(true);
-    list.resize(520, 640);
-    list.show();
-    QString caption = QStringLiteral("Recent Records");
+    GalleryGroup group;
+    group.setImageTag(11);
+    group.resize(520, 640);
+    group.show();
     const QString devNull = QStringLiteral("/dev/null");
 
     Stats rebuild, rebuildCli, openOnly, readOnly, itemsOnly, layout, prune, pruneCli;
@@ -296,12 +241,12 @@ int main(int argc, char** argv) {
             ok = ok && db.readAll(&rows);
             const qint64 tRead = t.nsecsElapsed();
             const double cRead = cpuNowMs();
-            rebuildGallery(&list, rows, icon, &caption);
+            fillRecentGallery(&group, rows);
             s = {t.nsecsElapsed() / 1e6, cpuNowMs() - c0};
             sOpen = {tOpen / 1e6, cOpen - c0};
             sRead = {(tRead - tOpen) / 1e6, cRead - cOpen};
             sItems = {s.wallMs - tRead / 1e6, cpuNowMs() - cRead};
-            ok = ok && rows.size() == rowCount && list.count() == rowCount;
+            ok = ok && rows.size() == rowCount && group.itemCount() == rowCount;
             if (!ok) std::fprintf(stderr, "rebuild failed: %s\n", qPrintable(db.lastError()));
 
             // Not part of the goal: the view's first layout and paint after the rebuild.
@@ -309,7 +254,7 @@ int main(int argc, char** argv) {
             tl.start();
             const double cl = cpuNowMs();
             QCoreApplication::processEvents();
-            list.viewport()->repaint();
+            group.list()->viewport()->repaint();
             sLayout = {tl.nsecsElapsed() / 1e6, cpuNowMs() - cl};
         }
         // (a) sqlite3: the bare select, output thrown away.
@@ -381,7 +326,7 @@ int main(int argc, char** argv) {
     std::snprintf(what, sizeof what, "(b) pruneMissing (%d of %d)", setup.missing, rowCount);
     printRow(what, prune, pruneCli, 3);
     std::printf("sqlite3 figures include starting the sqlite3 process; group caption \"%s\"\n",
-                qPrintable(caption));
+                qPrintable(group.caption()));
     if (keep) std::printf("files kept in %s\n", qPrintable(work));
     return 0;
 }

@@ -1,0 +1,32 @@
+# Shared by the benchmark scripts: source it, then call
+#   measure <label> <seconds of audio> <command...>
+# which runs the command under /usr/bin/time -v, prints CPU seconds, share of one core and peak
+# memory on one line, and sets <label>_cpu and <label>_rss (kB) for the caller.
+measure() {
+    local label=$1 seconds=$2
+    shift 2
+    local tmp
+    tmp=$(mktemp -d /tmp/vospa-measure.XXXXXX)
+    if ! /usr/bin/time -v -o "$tmp/time.txt" "$@" >"$tmp/out.txt" 2>&1; then
+        if ! grep -q 'Exit status: 124' "$tmp/time.txt"; then  # 124: stopped by timeout, as asked
+            echo "$label failed:" >&2
+            cat "$tmp/out.txt" "$tmp/time.txt" >&2
+            rm -rf "$tmp"
+            return 1
+        fi
+    fi
+    local user sys rss cpu
+    user=$(awk -F': ' '/User time/ {print $2}' "$tmp/time.txt")
+    sys=$(awk -F': ' '/System time/ {print $2}' "$tmp/time.txt")
+    rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$tmp/time.txt")
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN {printf "%.2f", u + s}')
+    awk -v l="$label" -v c="$cpu" -v u="$user" -v s="$sys" -v secs="$seconds" -v r="$rss" \
+        'BEGIN {printf "%-14s cpu %6.2f s (user %s, sys %s) = %5.2f %% of one core, max RSS %6.1f MB\n",
+                l, c, u, s, 100 * c / secs, r / 1024}'
+    printf -v "${label//-/_}_cpu" '%s' "$cpu"
+    printf -v "${label//-/_}_rss" '%s' "$rss"
+    rm -rf "$tmp"
+}
+
+# ratio <a> <b>: a / b with two decimals.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", b > 0 ? a / b : 0}'; }
