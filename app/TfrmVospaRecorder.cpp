@@ -573,26 +573,24 @@ bool TfrmVospaRecorder::locateCheckedRecord(HistoryRow* row) {
     return true;
 }
 
+bool TfrmVospaRecorder::locateExistingRecord(HistoryRow* row) {
+    if (!locateCheckedRecord(row)) return false;
+    if (recordFileExists(row->filepath)) return true;
+    m_dialogs->information(this, kInformationTitle, kFileMissing);
+    ClearNonExisting();
+    return false;
+}
+
 void TfrmVospaRecorder::btnopenClick(QObject*) {
     HistoryRow row;
-    if (!locateCheckedRecord(&row)) return;
-    if (!recordFileExists(row.filepath)) {
-        m_dialogs->information(this, kInformationTitle, kFileMissing);
-        ClearNonExisting();
-        return;
-    }
+    if (!locateExistingRecord(&row)) return;
     if (!player->OpenSourceW(row.filepath, libZPlay::sfAutodetect) || !player->Play())
         warn(QStringLiteral("\"%1\" cannot be played.\n%2").arg(row.filepath, player->lastError()));
 }
 
 void TfrmVospaRecorder::btnLocClick(QObject*) {
     HistoryRow row;
-    if (!locateCheckedRecord(&row)) return;
-    if (!recordFileExists(row.filepath)) {
-        m_dialogs->information(this, kInformationTitle, kFileMissing);
-        ClearNonExisting();
-        return;
-    }
+    if (!locateExistingRecord(&row)) return;
     if (QFileInfo(row.filedir).isDir()) m_dialogs->openFolder(row.filedir);
 }
 

@@ -117,6 +117,8 @@ private:
     void applyAccentColours();
     // The checked history row, or false after telling the user why there is none.
     bool locateCheckedRecord(HistoryRow* row);
+    // As above, and the record's file exists; a missing file is announced and pruned.
+    bool locateExistingRecord(HistoryRow* row);
     // Ends the running recording: engine stopped, controls idle, history row when the file
     // exists. `reason` is shown after the file is saved when the recording ended by itself.
     void finishRecording(const QString& reason);
