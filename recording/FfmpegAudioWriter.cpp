@@ -69,7 +69,7 @@ QString avErrorText(int code) {
 
 // How each recording format is produced. A null encoder means the samples go to the muxer as
 // they are (16-bit little-endian PCM is already the input layout).
-struct FormatSpec {
+struct EncodingSettings {
     libZPlay::TStreamFormat code;
     const char* muxer;
     const char* encoder;
@@ -78,7 +78,7 @@ struct FormatSpec {
     int compressionLevel;
 };
 
-constexpr FormatSpec kFormats[] = {
+constexpr EncodingSettings kFormats[] = {
     {libZPlay::sfMp3, "mp3", "libmp3lame", AV_CODEC_ID_MP3, 192000, -1},
     {libZPlay::sfOgg, "ogg", "libvorbis", AV_CODEC_ID_VORBIS, 160000, -1},
     {libZPlay::sfWav, "wav", nullptr, AV_CODEC_ID_PCM_S16LE, 0, -1},
@@ -87,8 +87,8 @@ constexpr FormatSpec kFormats[] = {
     {libZPlay::sfAacADTS, "adts", "aac", AV_CODEC_ID_AAC, 192000, -1},
 };
 
-const FormatSpec* findFormat(libZPlay::TStreamFormat code) {
-    for (const FormatSpec& f : kFormats) {
+const EncodingSettings* findFormat(libZPlay::TStreamFormat code) {
+    for (const EncodingSettings& f : kFormats) {
         if (f.code == code) return &f;
     }
     return nullptr;
@@ -223,7 +223,7 @@ public:
         if (m_headerWritten) finish();
     }
 
-    bool start(const FormatSpec& spec, QString* error);
+    bool start(const EncodingSettings& settings, QString* error);
     // Frees the muxer first: it writes through the file that is then closed and removed.
     void discard() {
         m_headerWritten = false;
@@ -239,7 +239,7 @@ public:
     std::int64_t framesWritten() const override { return m_framesWritten; }
 
 private:
-    bool startEncoder(const FormatSpec& spec, QString* error);
+    bool startEncoder(const EncodingSettings& settings, QString* error);
     bool writePcm(const std::int16_t* interleaved, std::int64_t frames);
     bool sendFrame(AVFrame* frame);
     bool drainPackets();
@@ -274,7 +274,7 @@ private:
     QString m_error;
 };
 
-bool FfmpegAudioWriter::start(const FormatSpec& spec, QString* error) {
+bool FfmpegAudioWriter::start(const EncodingSettings& settings, QString* error) {
     QString why;
     if (!m_out.open(m_path, &why)) {
         *error = QStringLiteral("Cannot create the file %1: %2").arg(shownPath(), why);
@@ -282,10 +282,10 @@ bool FfmpegAudioWriter::start(const FormatSpec& spec, QString* error) {
     }
 
     AVFormatContext* raw = nullptr;
-    int rc = avformat_alloc_output_context2(&raw, nullptr, spec.muxer, nullptr);
+    int rc = avformat_alloc_output_context2(&raw, nullptr, settings.muxer, nullptr);
     if (rc < 0 || !raw) {
         *error = QStringLiteral("The %1 muxer is not available: %2")
-                     .arg(QLatin1String(spec.muxer), avErrorText(rc));
+                     .arg(QLatin1String(settings.muxer), avErrorText(rc));
         return false;
     }
     m_fmt.reset(raw);
@@ -295,7 +295,7 @@ bool FfmpegAudioWriter::start(const FormatSpec& spec, QString* error) {
     m_fmt->flush_packets = 0;
     // Without the encoder tag the wav header is the canonical 44 bytes that repairWavHeader()
     // and simple players understand.
-    if (spec.code == libZPlay::sfWav) m_fmt->flags |= AVFMT_FLAG_BITEXACT;
+    if (settings.code == libZPlay::sfWav) m_fmt->flags |= AVFMT_FLAG_BITEXACT;
 
     m_stream = avformat_new_stream(m_fmt.get(), nullptr);
     m_pkt.reset(av_packet_alloc());
@@ -305,12 +305,12 @@ bool FfmpegAudioWriter::start(const FormatSpec& spec, QString* error) {
     }
     m_stream->time_base = AVRational{1, kSampleRate};
 
-    if (spec.encoder) {
-        if (!startEncoder(spec, error)) return false;
+    if (settings.encoder) {
+        if (!startEncoder(settings, error)) return false;
     } else {
         AVCodecParameters* par = m_stream->codecpar;
         par->codec_type = AVMEDIA_TYPE_AUDIO;
-        par->codec_id = spec.codecId;
+        par->codec_id = settings.codecId;
         par->format = AV_SAMPLE_FMT_S16;
         par->sample_rate = kSampleRate;
         av_channel_layout_default(&par->ch_layout, kChannels);
@@ -327,7 +327,7 @@ bool FfmpegAudioWriter::start(const FormatSpec& spec, QString* error) {
         return false;
     }
     m_headerWritten = true;
-    if (spec.code == libZPlay::sfWav) m_wavDataOffset = avio_tell(m_fmt->pb);
+    if (settings.code == libZPlay::sfWav) m_wavDataOffset = avio_tell(m_fmt->pb);
     // The header is on disk before the first second of audio: a file cut even then is readable.
     if (!flushToDisk()) {
         *error = m_error;
@@ -337,12 +337,12 @@ bool FfmpegAudioWriter::start(const FormatSpec& spec, QString* error) {
     return true;
 }
 
-bool FfmpegAudioWriter::startEncoder(const FormatSpec& spec, QString* error) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(spec.encoder);
-    if (!codec) codec = avcodec_find_encoder(spec.codecId);
+bool FfmpegAudioWriter::startEncoder(const EncodingSettings& settings, QString* error) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder);
+    if (!codec) codec = avcodec_find_encoder(settings.codecId);
     if (!codec) {
         *error = QStringLiteral("The %1 encoder is not available in this FFmpeg build")
-                     .arg(QLatin1String(spec.encoder));
+                     .arg(QLatin1String(settings.encoder));
         return false;
     }
     m_enc.reset(avcodec_alloc_context3(codec));
@@ -354,8 +354,8 @@ bool FfmpegAudioWriter::startEncoder(const FormatSpec& spec, QString* error) {
     m_enc->sample_rate = kSampleRate;
     av_channel_layout_default(&m_enc->ch_layout, kChannels);
     m_enc->time_base = AVRational{1, kSampleRate};
-    if (spec.bitRate > 0) m_enc->bit_rate = spec.bitRate;
-    if (spec.compressionLevel >= 0) m_enc->compression_level = spec.compressionLevel;
+    if (settings.bitRate > 0) m_enc->bit_rate = settings.bitRate;
+    if (settings.compressionLevel >= 0) m_enc->compression_level = settings.compressionLevel;
     if (m_fmt->oformat->flags & AVFMT_GLOBALHEADER) m_enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     int rc = avcodec_open2(m_enc.get(), codec, nullptr);
@@ -577,8 +577,8 @@ std::unique_ptr<AudioFileWriter> createFfmpegAudioWriter(const QString& path,
                                                          QString* error) {
     QString dummy;
     QString& why = error ? *error : dummy;
-    const FormatSpec* spec = findFormat(format);
-    if (!spec) {
+    const EncodingSettings* settings = findFormat(format);
+    if (!settings) {
         why = QStringLiteral("Unknown recording format code %1").arg(int(format));
         return nullptr;
     }
@@ -587,7 +587,7 @@ std::unique_ptr<AudioFileWriter> createFfmpegAudioWriter(const QString& path,
         return nullptr;
     }
     auto writer = std::make_unique<FfmpegAudioWriter>(path);
-    if (!writer->start(*spec, &why)) {
+    if (!writer->start(*settings, &why)) {
         writer->discard();
         return nullptr;
     }

@@ -2,10 +2,10 @@
 # CPU seconds to encode a 10-minute 440 Hz stereo tone into each recording format: our writer
 # (encode_bench, fed 1024-frame chunks and flushed once a second like a live recording) beside
 # the ffmpeg command line with the same settings, fed from a raw file so its input costs little.
-#   bench/audio/encode_bench.sh [build dir, default /work/main/build-tests] [seconds, default 600]
+#   bench/audio/encode_bench.sh [build dir, default build-tests] [seconds, default 600]
 # Builds nothing: build the encode_bench target first.
 set -euo pipefail
-build=${1:-/work/main/build-tests}
+build=${1:-$(cd "$(dirname "$0")/../.." && pwd)/build-tests}
 seconds=${2:-600}
 bench="$build/bench/audio/encode_bench"
 [[ -x "$bench" ]] || { echo "no $bench: build the encode_bench target first" >&2; exit 1; }
@@ -29,19 +29,28 @@ ffmpeg_args() {
 
 # "encode" is what encode_bench measures around the writer alone; "process" is its whole run,
 # start-up included, as /usr/bin/time measures ffmpeg. The ratio compares the two processes.
-printf "%-6s %10s %10s %10s %7s   (%s s of 44.1 kHz stereo tone, CPU s = user+sys)\n" \
-    format "ours encode" "ours proc" "ffmpeg" ratio "$seconds"
-# Each format runs ours and then ffmpeg back to back, so both see the same machine load.
+printf "%-6s %10s %10s %10s %7s   (%s s of 44.1 kHz stereo tone, CPU s = user+sys, best of %s)\n" \
+    format "ours encode" "ours proc" "ffmpeg" ratio "$seconds" "${REPEATS:-3}"
+# Each format runs ours and then ffmpeg back to back, so both see the same machine load, and
+# the pair is repeated; the least CPU of each side is kept, the usual guard against a busy moment.
+repeats=${REPEATS:-3}
+least() { awk -v a="$1" -v b="$2" 'BEGIN {m = (a == "" || b + 0 < a + 0) ? b : a; print m}'; }
 for fmt in mp3 ogg wav pcm flac aac; do
-    /usr/bin/time -f "%U %S" -o "$work/ours-time.txt" \
-        "$bench" --seconds "$seconds" --formats "$fmt" "$work/ours" > "$work/ours.txt"
-    read -r _ cpu _ < "$work/ours.txt"
-    ours=$(awk '{printf "%.3f", $1 + $2}' "$work/ours-time.txt")
-    # shellcheck disable=SC2046
-    /usr/bin/time -f "%U %S" -o "$work/time.txt" \
-        ffmpeg -nostdin -hide_banner -loglevel error -y \
-        -f s16le -ar 44100 -ac 2 -i "$work/tone.raw" $(ffmpeg_args "$fmt") "$work/out.$fmt"
-    theirs=$(awk '{printf "%.3f", $1 + $2}' "$work/time.txt")
+    cpu="" ours="" theirs=""
+    for ((run = 0; run < repeats; run++)); do
+        /usr/bin/time -f "%U %S" -o "$work/ours-time.txt" \
+            "$bench" --seconds "$seconds" --formats "$fmt" "$work/ours" > "$work/ours.txt"
+        read -r _ c _ < "$work/ours.txt"
+        o=$(awk '{printf "%.3f", $1 + $2}' "$work/ours-time.txt")
+        # shellcheck disable=SC2046
+        /usr/bin/time -f "%U %S" -o "$work/time.txt" \
+            ffmpeg -nostdin -hide_banner -loglevel error -y \
+            -f s16le -ar 44100 -ac 2 -i "$work/tone.raw" $(ffmpeg_args "$fmt") "$work/out.$fmt"
+        t=$(awk '{printf "%.3f", $1 + $2}' "$work/time.txt")
+        cpu=$(least "$cpu" "$c")
+        ours=$(least "$ours" "$o")
+        theirs=$(least "$theirs" "$t")
+    done
     ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
     printf "%-6s %11.3f %10.3f %10.3f %7s\n" "$fmt" "$cpu" "$ours" "$theirs" "$ratio"
     rm -f "$work/out.$fmt"

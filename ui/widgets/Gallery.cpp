@@ -94,11 +94,14 @@ int GalleryGroup::itemCount() const {
 
 int GalleryGroup::addItem(const QString& caption, const QString& description, int imageIndex,
                           int tag) {
-    auto* item = new QListWidgetItem(caption, m_list);
+    // Filled before it joins the list: every change to an item already in a list notifies the
+    // view, and a rebuild adds thousands of them.
+    auto* item = new QListWidgetItem(caption);
     item->setData(kDescriptionRole, description);
     item->setData(kImageRole, imageIndex);
     item->setData(kTagRole, tag);
     item->setToolTip(caption + QLatin1Char('\n') + description);
+    m_list->addItem(item);
     return m_list->count() - 1;
 }
 
