@@ -3,6 +3,9 @@
 # (encode_bench, fed 1024-frame chunks and flushed once a second like a live recording) beside
 # the ffmpeg command line with the same settings, fed from a raw file so its input costs little.
 #   bench/audio/encode_bench.sh [build dir, default build-tests] [seconds, default 600]
+# With MEASURE=instructions the figures are instruction counts (billions) from valgrind's
+# callgrind instead of CPU seconds: slower, but the same on every run whatever else the machine
+# does (use a shorter tone, e.g. 20 s).
 # Builds nothing: build the encode_bench target first.
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/../.." && pwd)/build-tests}
@@ -29,24 +32,41 @@ ffmpeg_args() {
 
 # "encode" is what encode_bench measures around the writer alone; "process" is its whole run,
 # start-up included, as /usr/bin/time measures ffmpeg. The ratio compares the two processes.
-printf "%-6s %10s %10s %10s %7s   (%s s of 44.1 kHz stereo tone, CPU s = user+sys, best of %s)\n" \
-    format "ours encode" "ours proc" "ffmpeg" ratio "$seconds" "${REPEATS:-3}"
+if [[ ${MEASURE:-cpu} == instructions ]]; then
+    unit="billions of instructions, callgrind"
+else
+    unit="CPU s = user+sys, best of ${REPEATS:-3}"
+fi
+printf "%-6s %10s %10s %10s %7s   (%s s of 44.1 kHz stereo tone, %s)\n" \
+    format "ours encode" "ours proc" "ffmpeg" ratio "$seconds" "$unit"
 # Each format runs ours and then ffmpeg back to back, so both see the same machine load, and
 # the pair is repeated; the least CPU of each side is kept, the usual guard against a busy moment.
 repeats=${REPEATS:-3}
+mode=${MEASURE:-cpu}
+if [[ $mode == instructions ]]; then
+    command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
+    repeats=1
+fi
+# cost <command...>: CPU seconds (user + sys) or billions of instructions of one run.
+cost() {
+    if [[ $mode == instructions ]]; then
+        valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" >/dev/null 2>"$work/vg.txt"
+        awk '/Collected :/ {printf "%.3f", $NF / 1e9}' "$work/vg.txt"
+    else
+        /usr/bin/time -f "%U %S" -o "$work/time.txt" "$@" >"$work/cmd.txt"
+        awk '{printf "%.3f", $1 + $2}' "$work/time.txt"
+    fi
+}
 least() { awk -v a="$1" -v b="$2" 'BEGIN {m = (a == "" || b + 0 < a + 0) ? b : a; print m}'; }
 for fmt in mp3 ogg wav pcm flac aac; do
     cpu="" ours="" theirs=""
     for ((run = 0; run < repeats; run++)); do
-        /usr/bin/time -f "%U %S" -o "$work/ours-time.txt" \
-            "$bench" --seconds "$seconds" --formats "$fmt" "$work/ours" > "$work/ours.txt"
-        read -r _ c _ < "$work/ours.txt"
-        o=$(awk '{printf "%.3f", $1 + $2}' "$work/ours-time.txt")
+        o=$(cost "$bench" --seconds "$seconds" --formats "$fmt" "$work/ours")
+        c=$o
+        [[ $mode == cpu ]] && read -r _ c _ < "$work/cmd.txt"
         # shellcheck disable=SC2046
-        /usr/bin/time -f "%U %S" -o "$work/time.txt" \
-            ffmpeg -nostdin -hide_banner -loglevel error -y \
-            -f s16le -ar 44100 -ac 2 -i "$work/tone.raw" $(ffmpeg_args "$fmt") "$work/out.$fmt"
-        t=$(awk '{printf "%.3f", $1 + $2}' "$work/time.txt")
+        t=$(cost ffmpeg -nostdin -hide_banner -loglevel error -y \
+            -f s16le -ar 44100 -ac 2 -i "$work/tone.raw" $(ffmpeg_args "$fmt") "$work/out.$fmt")
         cpu=$(least "$cpu" "$c")
         ours=$(least "$ours" "$o")
         theirs=$(least "$theirs" "$t")
