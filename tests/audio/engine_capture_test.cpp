@@ -53,16 +53,21 @@ TEST_P(EngineCapture, PausedTimeIsLeftOutWithoutAGap) {
     wall.start();
     testenv::spin(1500);
     ASSERT_TRUE(engine->Pause());
+    const qint64 pausedAt = wall.elapsed();
     // The meters fall to zero while nothing is recorded.
     EXPECT_TRUE(testenv::waitFor([&] { return engine->peakLevel(0) == 0.0f; }, 500));
     testenv::spin(1000);
     ASSERT_TRUE(engine->Resume());
+    const double pausedSeconds = (wall.elapsed() - pausedAt) / 1000.0;
     const float peak = spinWatchingPeaks(*engine, 1500);
+    // The recording's wall time ends where Stop is asked for; finishing the file is not part of it.
+    const double wallSeconds = wall.elapsed() / 1000.0;
     ASSERT_TRUE(engine->Stop()) << engine->lastError().toStdString();
     EXPECT_GT(peak, 0.1f);
     const DecodedAudio audio = decodeAudioFile(path);
     expectTone(audio, 3.0);
-    EXPECT_NEAR(wall.elapsed() / 1000.0 - audio.durationSeconds(), 1.0, 0.3);
+    // The file is shorter than the wall time by the time spent paused (about a second).
+    EXPECT_NEAR(wallSeconds - audio.durationSeconds(), pausedSeconds, 0.25);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EngineCapture, testing::ValuesIn(allFormats()), formatName);
