@@ -85,9 +85,9 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
 
     // 5. Without its folder the program cannot keep settings or history: say so and leave.
     if (!QDir().mkpath(settingsDir) || !QFileInfo(settingsDir).isDir()) {
-        m_dialogs->warning(this, kWarningTitle,
-                           QStringLiteral("Failed to create settings folder! \nTry again as "
-                                          "Administrator.\nApplication now quitting......"));
+        warn(
+            QStringLiteral("Failed to create settings folder! \nTry again as "
+                           "Administrator.\nApplication now quitting......"));
         m_quitRequested = true;
         m_services.requestQuit();
     }
@@ -261,8 +261,7 @@ void TfrmVospaRecorder::FormCloseQuery(QObject*, bool&) {
     QString error;
     // The window closes even when the choices cannot be saved: the user is told, not trapped.
     if (!ini->UpdateFile(&error))
-        m_dialogs->warning(this, kWarningTitle,
-                           QStringLiteral("Your settings could not be saved.\n%1").arg(error));
+        warn(QStringLiteral("Your settings could not be saved.\n%1").arg(error));
     ini.reset();
 }
 
@@ -491,12 +490,8 @@ void TfrmVospaRecorder::finishRecording(const QString& reason) {
 void TfrmVospaRecorder::recoverInterruptedRecording() {
     RecoveryJournal journal(settingsDir);
     const auto entry = journal.pending();
-    if (!entry) {
-        journal.end();
-        return;
-    }
-    journal.end();
-    if (!recordFileExists(entry->path)) return;
+    journal.end();  // also drops a note that cannot be read
+    if (!entry || !recordFileExists(entry->path)) return;
     QString error;
     if (entry->format == libZPlay::sfWav) repairWavHeader(entry->path, &error);
     const QString name = splitRecordPath(entry->path).fil;
@@ -517,8 +512,7 @@ void TfrmVospaRecorder::openHistory() {
     m_historyOpen = m_history.open(dbPath);
     if (!m_historyOpen || !rebuildGallery(&error)) {
         m_historyOpen = false;
-        m_dialogs->warning(this, kWarningTitle,
-                           QStringLiteral("Failed to open the 'history database!'"));
+        warn(QStringLiteral("Failed to open the 'history database!'"));
     }
 }
 
@@ -558,7 +552,7 @@ void TfrmVospaRecorder::btnClearClick(QObject*) {
 bool TfrmVospaRecorder::locateCheckedRecord(HistoryRow* row) {
     const int checked = grpRecent->checkedIndex();
     if (checked < 0) {
-        m_dialogs->warning(this, kWarningTitle, kSelectItem);
+        warn(kSelectItem);
         return false;
     }
     const int id = grpRecent->itemTag(checked);

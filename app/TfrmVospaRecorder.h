@@ -72,12 +72,8 @@ public:
     bool isRecording() const { return m_recording; }
     bool historyAvailable() const { return m_historyOpen; }
     bool quitRequested() const { return m_quitRequested; }
-    AudioEngine* recorderEngine() const { return recorder.get(); }
-    AudioEngine* playerEngine() const { return player.get(); }
     HistoryDb& historyDb() { return m_history; }
     QString settingsFile() const;
-    // The client height the collapse and expand rules last asked for.
-    int clientHeight() const { return height(); }
 
 public slots:
     void FormCreate(QObject* sender);

@@ -30,3 +30,16 @@ measure() {
 
 # ratio <a> <b>: a / b with two decimals.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
+
+# use_sound_server <folder>: starts the test sound server in <folder> unless PULSE_SERVER already
+# names one, and sets sound_server_pid (empty when an existing server is used). The caller stops
+# it with `scripts/sound-server.sh stop "$sound_server_pid"` in its exit trap.
+use_sound_server() {
+    sound_server_pid=""
+    [[ -n "${PULSE_SERVER:-}" ]] && return 0
+    local here
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    eval "$("$here/scripts/sound-server.sh" start "$1")"
+    sound_server_pid=$VOSPA_PA_PID
+    export PULSE_SERVER
+}

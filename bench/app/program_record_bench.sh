@@ -12,17 +12,13 @@ child="$build/tests/app/window_record_child"
 source "$here/bench/measure.sh"
 
 work=$(mktemp -d /tmp/vospa-progbench.XXXXXX)
-pa_pid=""
+sound_server_pid=""
 cleanup() {
-    [[ -n "$pa_pid" ]] && "$here/scripts/sound-server.sh" stop "$pa_pid"
+    [[ -n "$sound_server_pid" ]] && "$here/scripts/sound-server.sh" stop "$sound_server_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
-if [[ -z "${PULSE_SERVER:-}" ]]; then
-    eval "$("$here/scripts/sound-server.sh" start "$work/pa")"
-    pa_pid=$VOSPA_PA_PID
-    export PULSE_SERVER
-fi
+use_sound_server "$work/pa"
 mkdir -p "$work/home" "$work/data" "$work/rec"
 export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" QT_QPA_PLATFORM=offscreen
 

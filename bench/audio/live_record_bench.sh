@@ -15,19 +15,15 @@ fi
 [[ -x "$bin" ]] || { echo "live_record not found; pass its path" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/vospa-livebench.XXXXXX)
-pa_pid=""
+sound_server_pid=""
 cleanup() {
-    [[ -n "$pa_pid" ]] && "$here/scripts/sound-server.sh" stop "$pa_pid"
+    [[ -n "$sound_server_pid" ]] && "$here/scripts/sound-server.sh" stop "$sound_server_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
-if [[ -z "${PULSE_SERVER:-}" ]]; then
-    eval "$("$here/scripts/sound-server.sh" start "$work/pa")"
-    pa_pid=$VOSPA_PA_PID
-    export PULSE_SERVER
-fi
-export QT_QPA_PLATFORM=offscreen
 source "$here/bench/measure.sh"
+use_sound_server "$work/pa"
+export QT_QPA_PLATFORM=offscreen
 
 echo "Recording ${seconds} s of ToneMic to mp3 (192 kbit/s), 44100 Hz stereo"
 measure engine "$seconds" "$bin" "$seconds" "$work/engine.mp3" ToneMic 1
