@@ -2,13 +2,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
 #include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
-
-void CaptureConverter::SwrCloser::operator()(SwrContext* c) const {
-    swr_free(&c);
 }
 
 CaptureConverter::CaptureConverter() = default;
@@ -49,7 +43,8 @@ bool CaptureConverter::setInputFormat(const QAudioFormat& format, QString* error
     }
     AVChannelLayout inLayout{};
     av_channel_layout_default(&inLayout, format.channelCount());
-    AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout outLayout{};
+    av_channel_layout_default(&outLayout, kChannels);
     SwrContext* swr = nullptr;
     int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, kSampleRate, &inLayout,
                                  sampleFormat, format.sampleRate(), 0, nullptr);
@@ -63,11 +58,9 @@ bool CaptureConverter::setInputFormat(const QAudioFormat& format, QString* error
     }
     if (rc >= 0) rc = swr_init(swr);
     if (rc < 0) {
-        char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(rc, buf, sizeof buf);
         if (error)
             *error =
-                QStringLiteral("cannot convert the input audio: %1").arg(QString::fromUtf8(buf));
+                QStringLiteral("cannot convert the input audio: %1").arg(ffmpeg::errorText(rc));
         m_swr.reset();
         return false;
     }

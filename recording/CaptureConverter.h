@@ -1,5 +1,8 @@
 #pragma once
 
+#include "FfmpegUtil.h"
+#include "RecordingFormats.h"
+
 #include <QAudioFormat>
 #include <QString>
 
@@ -7,15 +10,14 @@
 #include <memory>
 #include <vector>
 
-struct SwrContext;
-
 // Brings captured audio in whatever format the device delivered into the recording format
 // (interleaved signed 16-bit stereo at 44100 Hz). Runs on the encoder thread, never in the capture
 // callback. When the device already delivers the recording format the bytes pass through.
 class CaptureConverter {
 public:
-    static constexpr int kSampleRate = 44100;
-    static constexpr int kChannels = 2;
+    // What comes out: the recording format.
+    static constexpr int kSampleRate = formats::kSampleRate;
+    static constexpr int kChannels = formats::kChannels;
 
     CaptureConverter();
     ~CaptureConverter();
@@ -39,13 +41,10 @@ public:
     static bool isRecordingFormat(const QAudioFormat& format);
 
 private:
-    struct SwrCloser {
-        void operator()(SwrContext* c) const;
-    };
     bool run(const char* input, int frames, const std::int16_t** out, std::int64_t* outFrames);
 
-    std::unique_ptr<SwrContext, SwrCloser> m_swr;
+    ffmpeg::SwrPtr m_swr;
     std::vector<std::int16_t> m_out;
     bool m_passthrough = true;
-    int m_inBytesPerFrame = 4;
+    int m_inBytesPerFrame = formats::kBytesPerFrame;
 };

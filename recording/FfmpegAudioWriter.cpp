@@ -1,59 +1,30 @@
 #include "FfmpegAudioWriter.h"
 
+#include "FfmpegUtil.h"
+#include "Logging.h"
+#include "RecordingFormats.h"
 #include "WavHeader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
 }
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#if defined(Q_OS_UNIX)
-#include <unistd.h>
-#elif defined(Q_OS_WIN)
-#include <io.h>
-#endif
+#include <deque>
+#include <optional>
+#include <vector>
 
 namespace {
-
-struct FormatContextDeleter {
-    void operator()(AVFormatContext* c) const { avformat_free_context(c); }
-};
-struct CodecContextDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct SwrDeleter {
-    void operator()(SwrContext* c) const { swr_free(&c); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct AvioDeleter {
-    void operator()(AVIOContext* c) const {
-        // The context may have replaced the buffer we gave it; free whatever it holds now.
-        av_freep(&c->buffer);
-        avio_context_free(&c);
-    }
-};
-
-using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-using AvioPtr = std::unique_ptr<AVIOContext, AvioDeleter>;
 
 #if LIBAVFORMAT_VERSION_MAJOR >= 61
 using AvioWriteBuffer = const std::uint8_t*;
@@ -61,37 +32,11 @@ using AvioWriteBuffer = const std::uint8_t*;
 using AvioWriteBuffer = std::uint8_t*;
 #endif
 
-QString avErrorText(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return QString::fromUtf8(buf);
-}
+using formats::kChannels;
+using formats::kSampleRate;
 
-// How each recording format is produced. A null encoder means the samples go to the muxer as
-// they are (16-bit little-endian PCM is already the input layout).
-struct EncodingSettings {
-    libZPlay::TStreamFormat code;
-    const char* muxer;
-    const char* encoder;
-    AVCodecID codecId;
-    std::int64_t bitRate;
-    int compressionLevel;
-};
-
-constexpr EncodingSettings kFormats[] = {
-    {libZPlay::sfMp3, "mp3", "libmp3lame", AV_CODEC_ID_MP3, 192000, -1},
-    {libZPlay::sfOgg, "ogg", "libvorbis", AV_CODEC_ID_VORBIS, 160000, -1},
-    {libZPlay::sfWav, "wav", nullptr, AV_CODEC_ID_PCM_S16LE, 0, -1},
-    {libZPlay::sfPCM, "s16le", nullptr, AV_CODEC_ID_PCM_S16LE, 0, -1},
-    {libZPlay::sfFLAC, "flac", "flac", AV_CODEC_ID_FLAC, 0, 5},
-    {libZPlay::sfAacADTS, "adts", "aac", AV_CODEC_ID_AAC, 192000, -1},
-};
-
-const EncodingSettings* findFormat(libZPlay::TStreamFormat code) {
-    for (const EncodingSettings& f : kFormats) {
-        if (f.code == code) return &f;
-    }
-    return nullptr;
+QString systemError(int code = errno) {
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 // The sample format the encoder is fed: input-identical first, then the cheapest conversion.
@@ -106,13 +51,27 @@ AVSampleFormat pickSampleFormat(const AVCodec* codec) {
     return codec->sample_fmts[0];
 }
 
+// "name.ext" in `dir` when nothing is there yet, else the first free "name (n).ext".
+QString freeNameIn(const QString& dir, const QString& fileName) {
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString candidate = QDir(dir).filePath(fileName);
+    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n) {
+        candidate = QDir(dir).filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+    }
+    return candidate;
+}
+
 // The output file, opened by us rather than by FFmpeg's file protocol: we know whether we
-// created it (so a failed start can remove it), keep the system's error text, and can sync it.
+// created it (so a failed start can remove it), keep the system's error text, can sync it, cut it
+// back after a failed write and copy it elsewhere when its folder vanished.
 class OutputFile {
 public:
     bool open(const QString& path, QString* error) {
         m_file.setFileName(path);
-        const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+        // Readable too: a file whose folder vanished is copied out of this very handle.
+        const QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
         m_createdByUs = m_file.open(mode | QIODevice::NewOnly);
         if (!m_createdByUs && !(m_file.exists() && m_file.open(mode | QIODevice::Truncate))) {
             *error = m_file.errorString();
@@ -131,30 +90,107 @@ public:
             *error = QStringLiteral("Out of memory");
             return false;
         }
+        struct stat st {};
+        m_regular = ::fstat(m_file.handle(), &st) == 0 && S_ISREG(st.st_mode);
         return true;
     }
 
     AVIOContext* avio() const { return m_avio.get(); }
+    bool isOpen() const { return m_file.isOpen(); }
+    // Only a regular file can be cut back, rescued or have its header read back.
+    bool isRegular() const { return m_regular; }
 
     // Why the last write or seek failed, in the system's words.
     QString ioError() const { return m_ioError; }
+
+    // How far the file holds what was handed to the system: everything the muxer wrote before
+    // this offset is in the file, whatever failed afterwards.
+    std::int64_t writtenEnd() const { return m_writtenEnd; }
+
+    // Writes at `offset` without moving the position the muxer writes at.
+    bool writeAt(std::int64_t offset, const QByteArray& bytes) {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = ::pwrite(m_file.handle(), bytes.constData() + done,
+                                       std::size_t(bytes.size() - done), off_t(offset + done));
+            if (n <= 0) {
+                m_ioError = n < 0 ? systemError() : QStringLiteral("No space left on device");
+                return false;
+            }
+            done += n;
+        }
+        return true;
+    }
+
+    bool readAt(std::int64_t offset, QByteArray* out, qsizetype size) {
+        out->resize(size);
+        const ssize_t n = ::pread(m_file.handle(), out->data(), std::size_t(size), off_t(offset));
+        if (n < 0) {
+            m_ioError = systemError();
+            return false;
+        }
+        out->resize(n);
+        return true;
+    }
+
+    // Giving back space always works, even on a full disk.
+    bool truncate(std::int64_t size) {
+        if (::ftruncate(m_file.handle(), off_t(size)) != 0) {
+            m_ioError = systemError();
+            return false;
+        }
+        return true;
+    }
 
     // Asks the system to put what it holds of the file on the storage device, so that a power
     // cut loses at most what came after the last call.
     bool syncToStorage() {
         if (!m_file.isOpen()) return true;
-#if defined(Q_OS_UNIX)
         if (::fdatasync(m_file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
-            m_ioError = QString::fromLocal8Bit(std::strerror(errno));
+            m_ioError = systemError();
             return false;
         }
-#elif defined(Q_OS_WIN)
-        if (::_commit(m_file.handle()) != 0) {
-            m_ioError = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-#endif
         return true;
+    }
+
+    // False when the path no longer leads to the open file: its folder (or the file itself) was
+    // deleted, renamed or unmounted, so the audio lives only in this handle.
+    bool pathNamesFile() const {
+        struct stat open {};
+        struct stat named {};
+        if (::fstat(m_file.handle(), &open) != 0) return true;  // nothing better to go by
+        const QByteArray native = QFile::encodeName(m_file.fileName());
+        if (::stat(native.constData(), &named) != 0) return false;
+        return open.st_nlink > 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    }
+
+    // Copies the whole file into a new file at `target` (never over an existing one).
+    bool copyTo(const QString& target, QString* why) {
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            *why = out.errorString();
+            return false;
+        }
+        std::vector<char> buffer(1 << 20);
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(m_file.handle(), buffer.data(), buffer.size(), at);
+            if (n < 0) {
+                *why = systemError();
+                break;
+            }
+            if (n == 0) {
+                if (out.flush() && ::fdatasync(out.handle()) == 0) return true;
+                *why = out.error() != QFileDevice::NoError ? out.errorString() : systemError();
+                break;
+            }
+            if (out.write(buffer.data(), n) != n) {
+                *why = out.errorString();
+                break;
+            }
+            at += n;
+        }
+        out.close();
+        out.remove();
+        return false;
     }
 
     void close() {
@@ -181,6 +217,7 @@ private:
                 return AVERROR(EIO);
             }
             done += n;
+            self->m_writtenEnd = std::max<std::int64_t>(self->m_writtenEnd, self->m_file.pos());
         }
         return size;
     }
@@ -211,19 +248,22 @@ private:
 
     QFile m_file;
     bool m_createdByUs = false;
-    AvioPtr m_avio;
+    bool m_regular = false;
+    std::int64_t m_writtenEnd = 0;
+    ffmpeg::AvioPtr m_avio;
     QString m_ioError;
 };
 
 class FfmpegAudioWriter final : public AudioFileWriter {
 public:
-    explicit FfmpegAudioWriter(const QString& path) : m_path(path) {}
+    FfmpegAudioWriter(const QString& path, const formats::Format& format)
+        : m_path(path), m_finalPath(path), m_format(format) {}
 
     ~FfmpegAudioWriter() override {
         if (m_headerWritten) finish();
     }
 
-    bool start(const EncodingSettings& settings, QString* error);
+    bool start(QString* error);
     // Frees the muxer first: it writes through the file that is then closed and removed.
     void discard() {
         m_headerWritten = false;
@@ -238,24 +278,41 @@ public:
     QString errorString() const override { return m_error; }
     std::int64_t framesWritten() const override { return m_framesWritten; }
 
+    // True once a failure has been recorded (and logged).
+    bool failed() const { return m_failed; }
+
+    void setRescueFolder(const QString& folder) override { m_rescueFolder = folder; }
+    QString finalPath() const override { return m_finalPath; }
+    bool rescued() const override { return m_rescued; }
+
 private:
-    bool startEncoder(const EncodingSettings& settings, QString* error);
+    bool startEncoder(QString* error);
+    bool readWavLayout(QString* error);
     bool writePcm(const std::int16_t* interleaved, std::int64_t frames);
     bool sendFrame(AVFrame* frame);
     bool drainPackets();
-    bool updateWavSizes();
+    bool writePacket(AVPacket* pkt);
+    bool updateWavSizes(std::int64_t fileEnd);
+    void noteWholeDataUpTo(std::int64_t end);
+    std::int64_t lastIntactEnd();
+    void cutBackAfterFailure();
+    void rescueIfFolderVanished();
     bool checkIo(int rc);
     bool fail(const QString& text);
     QString shownPath() const { return QDir::toNativeSeparators(m_path); }
+    bool isRaw() const { return m_format.encoder == nullptr; }
 
     QString m_path;
+    QString m_finalPath;
+    QString m_rescueFolder;
+    const formats::Format& m_format;
     // Declared first so that it is destroyed last: the muxer below writes through it.
     OutputFile m_out;
-    FormatContextPtr m_fmt;
-    CodecContextPtr m_enc;
-    SwrPtr m_swr;
-    FramePtr m_frame;
-    PacketPtr m_pkt;
+    ffmpeg::OutputContextPtr m_fmt;
+    ffmpeg::CodecContextPtr m_enc;
+    ffmpeg::SwrPtr m_swr;
+    ffmpeg::FramePtr m_frame;
+    ffmpeg::PacketPtr m_pkt;
     AVStream* m_stream = nullptr;
 
     int m_frameSize = 0;       // samples per channel the encoder takes per frame
@@ -265,16 +322,25 @@ private:
     bool m_smallLastFrame = false;
     std::int64_t m_nextPts = 0;
     std::int64_t m_framesWritten = 0;
-    std::int64_t m_wavDataOffset = -1;  // where the PCM data of a wav file starts
+
+    // Where the audio starts: after the header (wav), at 0 (raw pcm); encoded formats ignore it.
+    std::int64_t m_dataOffset = 0;
+    std::optional<wavheader::Layout> m_wavLayout;
+    bool m_wavIsRf64 = false;
+    // Encoded formats can only be cut where a packet (or ogg page) ends: the last such end known
+    // to be in the file, and the ends still on their way there.
+    std::int64_t m_intactEnd = 0;
+    std::deque<std::int64_t> m_pendingEnds;
 
     bool m_headerWritten = false;
     bool m_failed = false;
     bool m_finished = false;
     bool m_finishResult = false;
+    bool m_rescued = false;
     QString m_error;
 };
 
-bool FfmpegAudioWriter::start(const EncodingSettings& settings, QString* error) {
+bool FfmpegAudioWriter::start(QString* error) {
     QString why;
     if (!m_out.open(m_path, &why)) {
         *error = QStringLiteral("Cannot create the file %1: %2").arg(shownPath(), why);
@@ -282,10 +348,10 @@ bool FfmpegAudioWriter::start(const EncodingSettings& settings, QString* error) 
     }
 
     AVFormatContext* raw = nullptr;
-    int rc = avformat_alloc_output_context2(&raw, nullptr, settings.muxer, nullptr);
+    int rc = avformat_alloc_output_context2(&raw, nullptr, m_format.muxer, nullptr);
     if (rc < 0 || !raw) {
         *error = QStringLiteral("The %1 muxer is not available: %2")
-                     .arg(QLatin1String(settings.muxer), avErrorText(rc));
+                     .arg(QLatin1String(m_format.muxer), ffmpeg::errorText(rc));
         return false;
     }
     m_fmt.reset(raw);
@@ -293,9 +359,15 @@ bool FfmpegAudioWriter::start(const EncodingSettings& settings, QString* error) 
     m_fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     // Packets stay in the write buffer until flushToDisk(); one write per second, not per packet.
     m_fmt->flush_packets = 0;
-    // Without the encoder tag the wav header is the canonical 44 bytes that repairWavHeader()
-    // and simple players understand.
-    if (settings.code == libZPlay::sfWav) m_fmt->flags |= AVFMT_FLAG_BITEXACT;
+
+    AVDictionary* rawOptions = nullptr;
+    if (m_format.code == libZPlay::sfWav) {
+        // Without the encoder tag the header is exactly the one wavheader:: knows, and the JUNK
+        // chunk keeps the place for a ds64 chunk should the recording pass 4 GiB.
+        m_fmt->flags |= AVFMT_FLAG_BITEXACT;
+        av_dict_set(&rawOptions, "rf64", "auto", 0);
+    }
+    ffmpeg::DictionaryPtr options(rawOptions);
 
     m_stream = avformat_new_stream(m_fmt.get(), nullptr);
     m_pkt.reset(av_packet_alloc());
@@ -305,44 +377,72 @@ bool FfmpegAudioWriter::start(const EncodingSettings& settings, QString* error) 
     }
     m_stream->time_base = AVRational{1, kSampleRate};
 
-    if (settings.encoder) {
-        if (!startEncoder(settings, error)) return false;
+    if (!isRaw()) {
+        if (!startEncoder(error)) return false;
     } else {
         AVCodecParameters* par = m_stream->codecpar;
         par->codec_type = AVMEDIA_TYPE_AUDIO;
-        par->codec_id = settings.codecId;
+        par->codec_id = AVCodecID(m_format.codecId);
         par->format = AV_SAMPLE_FMT_S16;
         par->sample_rate = kSampleRate;
         av_channel_layout_default(&par->ch_layout, kChannels);
-        par->bits_per_coded_sample = 16;
-        par->block_align = kChannels * 2;
-        par->bit_rate = std::int64_t(kSampleRate) * kChannels * 16;
+        par->bits_per_coded_sample = formats::kBytesPerSample * 8;
+        par->block_align = formats::kBytesPerFrame;
+        par->bit_rate = std::int64_t(kSampleRate) * formats::kBytesPerFrame * 8;
     }
 
-    rc = avformat_write_header(m_fmt.get(), nullptr);
+    rawOptions = options.release();
+    rc = avformat_write_header(m_fmt.get(), &rawOptions);
+    options.reset(rawOptions);
     if (rc < 0) {
         const QString io = m_out.ioError();
         *error = QStringLiteral("Cannot write to the file %1: %2")
-                     .arg(shownPath(), io.isEmpty() ? avErrorText(rc) : io);
+                     .arg(shownPath(), io.isEmpty() ? ffmpeg::errorText(rc) : io);
         return false;
     }
     m_headerWritten = true;
-    if (settings.code == libZPlay::sfWav) m_wavDataOffset = avio_tell(m_fmt->pb);
+    avio_flush(m_fmt->pb);
+    if (!checkIo(0)) {
+        *error = m_error;
+        return false;
+    }
+    if (isRaw()) m_dataOffset = avio_tell(m_fmt->pb);
+    if (m_format.code == libZPlay::sfWav && m_out.isRegular() && !readWavLayout(error)) {
+        return false;
+    }
     // The header is on disk before the first second of audio: a file cut even then is readable.
     if (!flushToDisk()) {
         *error = m_error;
-        m_finished = true;  // nothing more to finish; the caller discards the file
+        return false;
+    }
+    qCDebug(lcRecording) << "Recording" << m_format.extension << "to" << shownPath();
+    return true;
+}
+
+// The header the muxer wrote, read back so that the periodic size updates and crash recovery
+// work from one description of it.
+bool FfmpegAudioWriter::readWavLayout(QString* error) {
+    QByteArray head;
+    QString why;
+    if (m_out.readAt(0, &head, wavheader::kMaxHeaderSize)) {
+        m_wavLayout = wavheader::parse(head, &why);
+    } else {
+        why = m_out.ioError();
+    }
+    if (!m_wavLayout || m_wavLayout->dataOffset != m_dataOffset) {
+        *error = QStringLiteral("The wav header written to %1 is not as expected: %2")
+                     .arg(shownPath(), why.isEmpty() ? QStringLiteral("data offset") : why);
         return false;
     }
     return true;
 }
 
-bool FfmpegAudioWriter::startEncoder(const EncodingSettings& settings, QString* error) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder);
-    if (!codec) codec = avcodec_find_encoder(settings.codecId);
+bool FfmpegAudioWriter::startEncoder(QString* error) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(m_format.encoder);
+    if (!codec) codec = avcodec_find_encoder(AVCodecID(m_format.codecId));
     if (!codec) {
         *error = QStringLiteral("The %1 encoder is not available in this FFmpeg build")
-                     .arg(QLatin1String(settings.encoder));
+                     .arg(QLatin1String(m_format.encoder));
         return false;
     }
     m_enc.reset(avcodec_alloc_context3(codec));
@@ -354,19 +454,19 @@ bool FfmpegAudioWriter::startEncoder(const EncodingSettings& settings, QString* 
     m_enc->sample_rate = kSampleRate;
     av_channel_layout_default(&m_enc->ch_layout, kChannels);
     m_enc->time_base = AVRational{1, kSampleRate};
-    if (settings.bitRate > 0) m_enc->bit_rate = settings.bitRate;
-    if (settings.compressionLevel >= 0) m_enc->compression_level = settings.compressionLevel;
+    if (m_format.bitRate > 0) m_enc->bit_rate = m_format.bitRate;
+    if (m_format.compressionLevel >= 0) m_enc->compression_level = m_format.compressionLevel;
     if (m_fmt->oformat->flags & AVFMT_GLOBALHEADER) m_enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     int rc = avcodec_open2(m_enc.get(), codec, nullptr);
     if (rc < 0) {
         *error = QStringLiteral("Cannot start the %1 encoder: %2")
-                     .arg(QLatin1String(codec->name), avErrorText(rc));
+                     .arg(QLatin1String(codec->name), ffmpeg::errorText(rc));
         return false;
     }
     if ((rc = avcodec_parameters_from_context(m_stream->codecpar, m_enc.get())) < 0) {
         *error = QStringLiteral("Cannot set up the %1 stream: %2")
-                     .arg(QLatin1String(codec->name), avErrorText(rc));
+                     .arg(QLatin1String(codec->name), ffmpeg::errorText(rc));
         return false;
     }
 
@@ -386,19 +486,21 @@ bool FfmpegAudioWriter::startEncoder(const EncodingSettings& settings, QString* 
     m_frame->nb_samples = m_frameSize;
     av_channel_layout_copy(&m_frame->ch_layout, &m_enc->ch_layout);
     if ((rc = av_frame_get_buffer(m_frame.get(), 0)) < 0) {
-        *error = QStringLiteral("Cannot allocate an audio frame: %1").arg(avErrorText(rc));
+        *error = QStringLiteral("Cannot allocate an audio frame: %1").arg(ffmpeg::errorText(rc));
         return false;
     }
 
     // 16-bit interleaved input needs no converter when the encoder takes exactly that.
     if (m_enc->sample_fmt != AV_SAMPLE_FMT_S16) {
         SwrContext* swr = nullptr;
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        rc = swr_alloc_set_opts2(&swr, &m_enc->ch_layout, m_enc->sample_fmt, kSampleRate, &stereo,
+        AVChannelLayout input{};
+        av_channel_layout_default(&input, kChannels);
+        rc = swr_alloc_set_opts2(&swr, &m_enc->ch_layout, m_enc->sample_fmt, kSampleRate, &input,
                                  AV_SAMPLE_FMT_S16, kSampleRate, 0, nullptr);
         m_swr.reset(swr);
         if (rc < 0 || (rc = swr_init(m_swr.get())) < 0) {
-            *error = QStringLiteral("Cannot set up the sample converter: %1").arg(avErrorText(rc));
+            *error =
+                QStringLiteral("Cannot set up the sample converter: %1").arg(ffmpeg::errorText(rc));
             return false;
         }
     }
@@ -409,6 +511,7 @@ bool FfmpegAudioWriter::fail(const QString& text) {
     if (!m_failed) {
         m_failed = true;
         m_error = text;
+        qCWarning(lcRecording).noquote() << text;
     }
     return false;
 }
@@ -419,7 +522,7 @@ bool FfmpegAudioWriter::checkIo(int rc) {
     if (rc >= 0) rc = m_fmt->pb->error;
     const QString io = m_out.ioError();
     return fail(QStringLiteral("Cannot write to the file %1: %2")
-                    .arg(shownPath(), io.isEmpty() ? avErrorText(rc) : io));
+                    .arg(shownPath(), io.isEmpty() ? ffmpeg::errorText(rc) : io));
 }
 
 bool FfmpegAudioWriter::write(const std::int16_t* interleaved, std::int64_t frames) {
@@ -444,11 +547,11 @@ bool FfmpegAudioWriter::write(const std::int16_t* interleaved, std::int64_t fram
             const int got = swr_convert(m_swr.get(), out, n, &in, n);
             if (got != n) {
                 return fail(QStringLiteral("Sample conversion failed: %1")
-                                .arg(avErrorText(got < 0 ? got : AVERROR_BUG)));
+                                .arg(ffmpeg::errorText(got < 0 ? got : AVERROR_BUG)));
             }
         } else {
-            std::memcpy(m_frame->data[0] + std::size_t(m_filled) * kChannels * 2, interleaved,
-                        std::size_t(n) * kChannels * 2);
+            std::memcpy(m_frame->data[0] + std::size_t(m_filled) * formats::kBytesPerFrame,
+                        interleaved, std::size_t(n) * formats::kBytesPerFrame);
         }
         m_filled += n;
         interleaved += std::size_t(n) * kChannels;
@@ -466,17 +569,23 @@ bool FfmpegAudioWriter::writePcm(const std::int16_t* interleaved, std::int64_t f
         const std::int64_t n = std::min(frames, kMaxPacketFrames);
         AVPacket* pkt = m_pkt.get();
         pkt->data = reinterpret_cast<std::uint8_t*>(const_cast<std::int16_t*>(interleaved));
-        pkt->size = int(n * kChannels * 2);
+        pkt->size = int(n * formats::kBytesPerFrame);
         pkt->pts = pkt->dts = m_framesWritten;
         pkt->duration = n;
         pkt->stream_index = m_stream->index;
-        const int rc = av_write_frame(m_fmt.get(), pkt);
-        av_packet_unref(pkt);
-        if (!checkIo(rc)) return false;
+        if (!writePacket(pkt)) return false;
         m_framesWritten += n;
         interleaved += n * kChannels;
         frames -= n;
     }
+    return true;
+}
+
+bool FfmpegAudioWriter::writePacket(AVPacket* pkt) {
+    const int rc = av_write_frame(m_fmt.get(), pkt);
+    if (pkt) av_packet_unref(pkt);
+    if (!checkIo(rc)) return false;
+    if (!isRaw()) noteWholeDataUpTo(avio_tell(m_fmt->pb));
     return true;
 }
 
@@ -488,7 +597,7 @@ bool FfmpegAudioWriter::sendFrame(AVFrame* frame) {
         m_filled = 0;
     }
     const int rc = avcodec_send_frame(m_enc.get(), frame);
-    if (rc < 0) return fail(QStringLiteral("The encoder failed: %1").arg(avErrorText(rc)));
+    if (rc < 0) return fail(QStringLiteral("The encoder failed: %1").arg(ffmpeg::errorText(rc)));
     return drainPackets();
 }
 
@@ -498,43 +607,141 @@ bool FfmpegAudioWriter::drainPackets() {
     while ((rc = avcodec_receive_packet(m_enc.get(), pkt)) >= 0) {
         av_packet_rescale_ts(pkt, m_enc->time_base, m_stream->time_base);
         pkt->stream_index = m_stream->index;
-        rc = av_write_frame(m_fmt.get(), pkt);
-        av_packet_unref(pkt);
-        if (!checkIo(rc)) return false;
+        if (!writePacket(pkt)) return false;
     }
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-    return fail(QStringLiteral("The encoder failed: %1").arg(avErrorText(rc)));
+    return fail(QStringLiteral("The encoder failed: %1").arg(ffmpeg::errorText(rc)));
+}
+
+// The muxer has handed out whole packets (or ogg pages) up to `end`; once the file holds that
+// much, it can be cut there and still decode cleanly.
+void FfmpegAudioWriter::noteWholeDataUpTo(std::int64_t end) {
+    if (m_pendingEnds.empty() || m_pendingEnds.back() < end) m_pendingEnds.push_back(end);
+    lastIntactEnd();
+}
+
+// The longest start of the file that decodes to its end without errors.
+std::int64_t FfmpegAudioWriter::lastIntactEnd() {
+    const std::int64_t written = m_out.writtenEnd();
+    if (isRaw()) {
+        // Any whole frame is a clean end for headerless or wav PCM.
+        const std::int64_t data = std::max<std::int64_t>(0, written - m_dataOffset);
+        return m_dataOffset + data / formats::kBytesPerFrame * formats::kBytesPerFrame;
+    }
+    while (!m_pendingEnds.empty() && m_pendingEnds.front() <= written) {
+        m_intactEnd = m_pendingEnds.front();
+        m_pendingEnds.pop_front();
+    }
+    return m_intactEnd;
 }
 
 // Keeps a wav file's sizes true to what is on disk, so a recording cut off by a crash or a power
-// loss still plays in readers that trust the header.
-bool FfmpegAudioWriter::updateWavSizes() {
-    AVIOContext* pb = m_fmt->pb;
-    const std::int64_t end = avio_tell(pb);
-    if (end < m_wavDataOffset) return true;
-    const std::int64_t data = std::min<std::int64_t>(end - m_wavDataOffset, 0xFFFFFFFFu);
-    const std::int64_t riff = std::min<std::int64_t>(end - 8, 0xFFFFFFFFu);
-    if (avio_seek(pb, wavheader::kRiffSizeOffset, SEEK_SET) < 0) return checkIo(AVERROR(EIO));
-    avio_wl32(pb, std::uint32_t(riff));
-    if (avio_seek(pb, m_wavDataOffset - 4, SEEK_SET) < 0) return checkIo(AVERROR(EIO));
-    avio_wl32(pb, std::uint32_t(data));
-    if (avio_seek(pb, end, SEEK_SET) < 0) return checkIo(AVERROR(EIO));
-    return checkIo(0);
+// loss still plays in readers that trust the header: plain RIFF sizes up to 4 GiB, RF64 beyond.
+bool FfmpegAudioWriter::updateWavSizes(std::int64_t fileEnd) {
+    if (!m_wavLayout) return true;
+    const std::int64_t data = std::max<std::int64_t>(0, fileEnd - m_wavLayout->dataOffset);
+    const bool rf64 = wavheader::needsRf64(*m_wavLayout, data);
+    if (rf64 != m_wavIsRf64) {
+        qCDebug(lcRecording) << "The wav header of" << shownPath() << "is now"
+                             << (rf64 ? "RF64" : "plain RIFF") << "at" << data << "bytes of audio";
+        m_wavIsRf64 = rf64;
+    }
+    for (const wavheader::Patch& patch : wavheader::sizePatches(*m_wavLayout, data)) {
+        if (!m_out.writeAt(patch.offset, patch.bytes)) {
+            return fail(QStringLiteral("Cannot write to the file %1: %2")
+                            .arg(shownPath(), m_out.ioError()));
+        }
+    }
+    return true;
 }
 
 bool FfmpegAudioWriter::flushToDisk() {
     if (m_failed) return false;
     if (m_finished) return true;
     // Muxers that collect packets (ogg pages) hand out what they hold.
-    if (!checkIo(av_write_frame(m_fmt.get(), nullptr))) return false;
-    if (m_wavDataOffset >= 0 && !updateWavSizes()) return false;
+    if (!writePacket(nullptr)) return false;
     avio_flush(m_fmt->pb);
     if (!checkIo(0)) return false;
+    const std::int64_t end = avio_tell(m_fmt->pb);
+    if (!updateWavSizes(end)) return false;
     if (!m_out.syncToStorage()) {
         return fail(
             QStringLiteral("Cannot write to the file %1: %2").arg(shownPath(), m_out.ioError()));
     }
+    m_pendingEnds.clear();
+    m_intactEnd = end;
     return true;
+}
+
+// After a failed write the file ends in whatever part of the muxer's buffer still fitted: cut it
+// back to the last clean end and make a wav header count exactly what is left.
+void FfmpegAudioWriter::cutBackAfterFailure() {
+    if (!m_out.isRegular()) return;
+    const std::int64_t keep = std::max(lastIntactEnd(), m_dataOffset);
+    qCWarning(lcRecording).noquote()
+        << QStringLiteral("Cutting %1 back to %2 bytes, where its last intact %3 ends")
+               .arg(shownPath())
+               .arg(keep)
+               .arg(isRaw() ? QStringLiteral("frame") : QStringLiteral("packet"));
+    if (!m_out.truncate(keep)) {
+        qCWarning(lcRecording).noquote()
+            << "Cannot cut back" << shownPath() << ":" << m_out.ioError();
+        return;
+    }
+    if (m_wavLayout && !updateWavSizes(keep)) {
+        qCWarning(lcRecording).noquote()
+            << "Cannot correct the wav header of" << shownPath() << ":" << m_out.ioError();
+    }
+    m_out.syncToStorage();
+}
+
+// The open file still holds every byte of a recording whose folder was deleted, renamed or
+// unmounted: put a copy where the user will look for it.
+void FfmpegAudioWriter::rescueIfFolderVanished() {
+    if (!m_out.isRegular() || m_out.pathNamesFile()) return;
+    const QFileInfo info(m_path);
+    const QString fileName = info.fileName();
+    qCWarning(lcRecording).noquote()
+        << QStringLiteral("%1 is no longer where it was created; rescuing it").arg(shownPath());
+
+    struct Attempt {
+        QString target;
+        QString why;
+    };
+    std::vector<Attempt> attempts;
+    const auto tryFolder = [&](const QString& folder) {
+        Attempt attempt;
+        if (!QDir().mkpath(folder)) {
+            attempt.target = QDir::toNativeSeparators(folder);
+            attempt.why = QStringLiteral("the folder cannot be made");
+        } else {
+            attempt.target = freeNameIn(folder, fileName);
+            if (m_out.copyTo(attempt.target, &attempt.why)) {
+                m_finalPath = attempt.target;
+                m_rescued = true;
+                qCWarning(lcRecording).noquote() << QStringLiteral("Rescued the recording to %1")
+                                                        .arg(QDir::toNativeSeparators(m_finalPath));
+                return true;
+            }
+            attempt.target = QDir::toNativeSeparators(attempt.target);
+        }
+        qCDebug(lcRecording) << "Cannot rescue to" << attempt.target << "-" << attempt.why;
+        attempts.push_back(attempt);
+        return false;
+    };
+    if (tryFolder(info.absolutePath())) return;
+    if (!m_rescueFolder.isEmpty() && tryFolder(m_rescueFolder)) return;
+
+    QStringList tried;
+    for (const Attempt& a : attempts) tried << QStringLiteral("%1 (%2)").arg(a.target, a.why);
+    if (m_rescueFolder.isEmpty()) tried << QStringLiteral("no rescue folder was set");
+    // Losing the whole recording is the cause to report, even after a write error.
+    m_failed = true;
+    m_error = QStringLiteral(
+                  "The folder of %1 vanished while recording and the recording could not be "
+                  "saved elsewhere: %2")
+                  .arg(shownPath(), tried.join(QStringLiteral("; ")));
+    qCWarning(lcRecording).noquote() << m_error;
 }
 
 bool FfmpegAudioWriter::finish() {
@@ -556,14 +763,24 @@ bool FfmpegAudioWriter::finish() {
         if (!m_failed) sendFrame(nullptr);
     }
     if (m_headerWritten) {
-        // Written even after a failure: it may still fit, and it frees the muxer's state.
+        // Written even after a failure: when the file's writes failed nothing more reaches it,
+        // otherwise the trailer completes what was muxed. It also frees the muxer's state.
         const int rc = av_write_trailer(m_fmt.get());
         m_headerWritten = false;
+        avio_flush(m_fmt->pb);
+        const bool ioFailed = m_fmt->pb->error < 0;
         if (!m_failed) checkIo(rc);
+        if (ioFailed) {
+            cutBackAfterFailure();
+        } else if (m_out.isRegular()) {
+            // Our own sizes, also past 4 GiB, whatever the muxer's trailer made of them.
+            updateWavSizes(m_out.writtenEnd());
+        }
     }
     if (!m_failed && !m_out.syncToStorage()) {
         fail(QStringLiteral("Cannot write to the file %1: %2").arg(shownPath(), m_out.ioError()));
     }
+    rescueIfFolderVanished();
     m_fmt.reset();
     m_out.close();
     m_finishResult = !m_failed;
@@ -577,7 +794,7 @@ std::unique_ptr<AudioFileWriter> createFfmpegAudioWriter(const QString& path,
                                                          QString* error) {
     QString dummy;
     QString& why = error ? *error : dummy;
-    const EncodingSettings* settings = findFormat(format);
+    const formats::Format* settings = formats::byCode(format);
     if (!settings) {
         why = QStringLiteral("Unknown recording format code %1").arg(int(format));
         return nullptr;
@@ -586,8 +803,9 @@ std::unique_ptr<AudioFileWriter> createFfmpegAudioWriter(const QString& path,
         why = QStringLiteral("No output file name was given");
         return nullptr;
     }
-    auto writer = std::make_unique<FfmpegAudioWriter>(path);
-    if (!writer->start(*settings, &why)) {
+    auto writer = std::make_unique<FfmpegAudioWriter>(path, *settings);
+    if (!writer->start(&why)) {
+        if (!writer->failed()) qCWarning(lcRecording).noquote() << why;
         writer->discard();
         return nullptr;
     }

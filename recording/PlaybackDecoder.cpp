@@ -1,11 +1,7 @@
 #include "PlaybackDecoder.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 #include <QFile>
@@ -13,36 +9,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-QString avErrorText(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return QString::fromUtf8(buf);
-}
-
-struct DictFree {
-    void operator()(AVDictionary* d) const { av_dict_free(&d); }
-};
-
-}  // namespace
-
-void PlaybackDecoder::FormatCloser::operator()(AVFormatContext* c) const {
-    avformat_close_input(&c);
-}
-void PlaybackDecoder::CodecCloser::operator()(AVCodecContext* c) const {
-    avcodec_free_context(&c);
-}
-void PlaybackDecoder::SwrCloser::operator()(SwrContext* c) const {
-    swr_free(&c);
-}
-void PlaybackDecoder::PacketCloser::operator()(AVPacket* p) const {
-    av_packet_free(&p);
-}
-void PlaybackDecoder::FrameCloser::operator()(AVFrame* f) const {
-    av_frame_free(&f);
-}
 
 PlaybackDecoder::~PlaybackDecoder() = default;
 
@@ -60,23 +26,29 @@ std::unique_ptr<PlaybackDecoder> PlaybackDecoder::open(const QString& path, QStr
     // Raw recordings carry no header: read them in the format they were recorded in.
     const AVInputFormat* forced = nullptr;
     AVDictionary* rawOptions = nullptr;
-    if (info.suffix().compare(QLatin1String("pcm"), Qt::CaseInsensitive) == 0) {
-        forced = av_find_input_format("s16le");
-        av_dict_set(&rawOptions, "sample_rate", "44100", 0);
-        av_dict_set(&rawOptions, "ch_layout", "stereo", 0);
+    const formats::Format* format = formats::byExtension(info.suffix());
+    if (format && format->code == libZPlay::sfPCM) {
+        // The raw muxer's name also names the demuxer that reads it back.
+        forced = av_find_input_format(format->muxer);
+        av_dict_set_int(&rawOptions, "sample_rate", kSampleRate, 0);
+        AVChannelLayout layout{};
+        av_channel_layout_default(&layout, kChannels);
+        char name[64] = {};
+        av_channel_layout_describe(&layout, name, sizeof name);
+        av_dict_set(&rawOptions, "ch_layout", name, 0);
     }
-    std::unique_ptr<AVDictionary, DictFree> options(rawOptions);
+    ffmpeg::DictionaryPtr options(rawOptions);
 
     AVFormatContext* fmt = nullptr;
     const QByteArray native = QFile::encodeName(path);
     AVDictionary* opts = options.release();
     int rc = avformat_open_input(&fmt, native.constData(), forced, &opts);
     options.reset(opts);
-    if (rc < 0) return failWith(avErrorText(rc));
+    if (rc < 0) return failWith(ffmpeg::errorText(rc));
     d->m_format.reset(fmt);
 
     rc = avformat_find_stream_info(fmt, nullptr);
-    if (rc < 0) return failWith(avErrorText(rc));
+    if (rc < 0) return failWith(ffmpeg::errorText(rc));
 
     const AVCodec* codec = nullptr;
     rc = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -86,9 +58,9 @@ std::unique_ptr<PlaybackDecoder> PlaybackDecoder::open(const QString& path, QStr
     d->m_codec.reset(avcodec_alloc_context3(codec));
     if (!d->m_codec) return failWith(QStringLiteral("out of memory"));
     rc = avcodec_parameters_to_context(d->m_codec.get(), fmt->streams[d->m_stream]->codecpar);
-    if (rc < 0) return failWith(avErrorText(rc));
+    if (rc < 0) return failWith(ffmpeg::errorText(rc));
     rc = avcodec_open2(d->m_codec.get(), codec, nullptr);
-    if (rc < 0) return failWith(avErrorText(rc));
+    if (rc < 0) return failWith(ffmpeg::errorText(rc));
     if (d->m_codec->ch_layout.nb_channels <= 0 || d->m_codec->sample_rate <= 0)
         return failWith(QStringLiteral("the audio stream has no usable format"));
 
@@ -148,7 +120,7 @@ bool PlaybackDecoder::decodeMore() {
             return !m_pending.empty();
         }
         if (rc != AVERROR(EAGAIN)) {
-            m_error = avErrorText(rc);
+            m_error = ffmpeg::errorText(rc);
             m_finished = true;
             return false;
         }
@@ -166,7 +138,7 @@ bool PlaybackDecoder::decodeMore() {
         if (m_packet->stream_index == m_stream) {
             rc = avcodec_send_packet(m_codec.get(), m_packet.get());
             // A damaged packet (say, the cut-off end of a killed recording) is skipped.
-            if (rc < 0 && rc != AVERROR(EAGAIN)) m_error = avErrorText(rc);
+            if (rc < 0 && rc != AVERROR(EAGAIN)) m_error = ffmpeg::errorText(rc);
         }
         av_packet_unref(m_packet.get());
     }
@@ -181,7 +153,8 @@ bool PlaybackDecoder::convert(const AVFrame* frame) {
             av_channel_layout_default(&inLayout, std::max(1, frame->ch_layout.nb_channels));
         else
             av_channel_layout_copy(&inLayout, &frame->ch_layout);
-        AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
+        AVChannelLayout outLayout{};
+        av_channel_layout_default(&outLayout, kChannels);
         SwrContext* swr = nullptr;
         int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, kSampleRate, &inLayout,
                                      AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
@@ -189,7 +162,7 @@ bool PlaybackDecoder::convert(const AVFrame* frame) {
         m_swr.reset(swr);
         if (rc >= 0) rc = swr_init(swr);
         if (rc < 0) {
-            m_error = QStringLiteral("cannot convert the audio: %1").arg(avErrorText(rc));
+            m_error = QStringLiteral("cannot convert the audio: %1").arg(ffmpeg::errorText(rc));
             m_swr.reset();
             return false;
         }
@@ -204,7 +177,7 @@ bool PlaybackDecoder::convert(const AVFrame* frame) {
         frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr, inSamples);
     if (got < 0) {
         m_pending.resize(start);
-        m_error = QStringLiteral("cannot convert the audio: %1").arg(avErrorText(got));
+        m_error = QStringLiteral("cannot convert the audio: %1").arg(ffmpeg::errorText(got));
         return false;
     }
     m_pending.resize(start + std::size_t(got) * kBytesPerFrame);

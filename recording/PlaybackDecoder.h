@@ -1,25 +1,23 @@
 #pragma once
 
+#include "FfmpegUtil.h"
+#include "RecordingFormats.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-struct AVFormatContext;
-struct AVCodecContext;
-struct SwrContext;
-struct AVPacket;
-struct AVFrame;
-
 // Streams any file this program records as interleaved signed 16-bit stereo at 44100 Hz, a little
 // at a time, so that a long file never has to be decoded up front. A ".pcm" file has no header and
 // is read in the recording format. Used by one thread at a time.
 class PlaybackDecoder {
 public:
-    static constexpr int kSampleRate = 44100;
-    static constexpr int kChannels = 2;
-    static constexpr int kBytesPerFrame = kChannels * 2;
+    // What read() hands out: the recording format.
+    static constexpr int kSampleRate = formats::kSampleRate;
+    static constexpr int kChannels = formats::kChannels;
+    static constexpr int kBytesPerFrame = formats::kBytesPerFrame;
 
     ~PlaybackDecoder();
 
@@ -39,29 +37,13 @@ private:
     bool decodeMore();
     bool convert(const AVFrame* frame);
 
-    struct FormatCloser {
-        void operator()(AVFormatContext* c) const;
-    };
-    struct CodecCloser {
-        void operator()(AVCodecContext* c) const;
-    };
-    struct SwrCloser {
-        void operator()(SwrContext* c) const;
-    };
-    struct PacketCloser {
-        void operator()(AVPacket* p) const;
-    };
-    struct FrameCloser {
-        void operator()(AVFrame* f) const;
-    };
-
     QString m_path;
     QString m_error;
-    std::unique_ptr<AVFormatContext, FormatCloser> m_format;
-    std::unique_ptr<AVCodecContext, CodecCloser> m_codec;
-    std::unique_ptr<SwrContext, SwrCloser> m_swr;
-    std::unique_ptr<AVPacket, PacketCloser> m_packet;
-    std::unique_ptr<AVFrame, FrameCloser> m_frame;
+    ffmpeg::InputContextPtr m_format;
+    ffmpeg::CodecContextPtr m_codec;
+    ffmpeg::SwrPtr m_swr;
+    ffmpeg::PacketPtr m_packet;
+    ffmpeg::FramePtr m_frame;
     int m_stream = -1;
     bool m_demuxDone = false;     // no more packets; the decoder has been sent its flush
     bool m_finished = false;      // decoder and resampler fully drained

@@ -1,15 +1,20 @@
 #include "WavHeader.h"
 
+#include "Logging.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <limits>
 
 namespace wavheader {
 
 namespace {
+
+constexpr std::uint32_t kUnknown32 = 0xFFFFFFFFu;
+constexpr std::int64_t kDs64BodySize = 28;
 
 std::uint32_t le32(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -22,8 +27,12 @@ std::uint16_t le16(const char* p) {
     return std::uint16_t(u[0] | u[1] << 8);
 }
 
-std::array<char, 4> toLe32(std::uint32_t v) {
-    return {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+void putLe32(QByteArray& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xff));
+}
+
+void putLe64(QByteArray& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.append(char((v >> (8 * i)) & 0xff));
 }
 
 bool setError(QString* error, const QString& text) {
@@ -31,7 +40,116 @@ bool setError(QString* error, const QString& text) {
     return false;
 }
 
+// A 16-byte PCM "fmt " body with 16-bit samples and consistent rates.
+bool readPcmFormat(const char* p, Layout* layout) {
+    const std::uint16_t channels = le16(p + 2);
+    const std::uint32_t rate = le32(p + 4);
+    const std::uint16_t blockAlign = le16(p + 12);
+    if (le16(p) != 1 || channels < 1 || channels > 8 || rate == 0 || rate > 768000 ||
+        blockAlign != channels * 2 || le32(p + 8) != rate * blockAlign || le16(p + 14) != 16) {
+        return false;
+    }
+    layout->channels = channels;
+    layout->sampleRate = int(rate);
+    layout->blockAlign = blockAlign;
+    return true;
+}
+
 }  // namespace
+
+std::optional<Layout> parse(const QByteArray& head, QString* why) {
+    const auto refuse = [&](const char* text) -> std::optional<Layout> {
+        if (why) *why = QString::fromLatin1(text);
+        return std::nullopt;
+    };
+    const char* p = head.constData();
+    const std::int64_t size = head.size();
+    if (size < 12) return refuse("too short for a wav header");
+    Layout layout;
+    if (std::memcmp(p, "RF64", 4) == 0) {
+        layout.rf64 = true;
+    } else if (std::memcmp(p, "RIFF", 4) != 0) {
+        return refuse("no RIFF or RF64 signature");
+    }
+    if (std::memcmp(p + 8, "WAVE", 4) != 0) return refuse("not a WAVE file");
+
+    bool haveFormat = false;
+    for (std::int64_t at = 12;;) {
+        if (at + 8 > size || at + 8 > kMaxHeaderSize) return refuse("no data chunk in the header");
+        const char* id = p + at;
+        const std::int64_t body = le32(p + at + 4);
+        if (std::memcmp(id, "data", 4) == 0) {
+            if (!haveFormat) return refuse("data before the format chunk");
+            layout.dataOffset = at + 8;
+            break;
+        }
+        if (at + 8 + body > size) return refuse("chunk runs past the header");
+        const bool junk = std::memcmp(id, "JUNK", 4) == 0;
+        const bool ds64 = std::memcmp(id, "ds64", 4) == 0;
+        if (junk || ds64) {
+            // A ds64 chunk where RF64 needs it, or the JUNK chunk holding its place. Either may
+            // go with either signature: a crash can land between the header's writes.
+            if (body != kDs64BodySize || layout.ds64Offset >= 0 || haveFormat)
+                return refuse("unexpected JUNK or ds64 chunk");
+            layout.ds64Offset = at + 8;
+        } else if (std::memcmp(id, "fmt ", 4) == 0) {
+            if (body != 16 || haveFormat || !readPcmFormat(p + at + 8, &layout))
+                return refuse("not 16-bit PCM");
+            haveFormat = true;
+        } else {
+            return refuse("unexpected chunk in the header");
+        }
+        at += 8 + body;
+    }
+    if (layout.rf64 && layout.ds64Offset < 0) return refuse("RF64 without a ds64 chunk");
+    return layout;
+}
+
+bool needsRf64(const Layout& layout, std::int64_t dataBytes) {
+    return layout.dataOffset - 8 + dataBytes > std::int64_t(kUnknown32);
+}
+
+std::int64_t maxDataBytes(const Layout& layout) {
+    if (layout.blockAlign <= 0) return 0;
+    // The ds64 chunk's 64-bit sizes describe any file a disk can hold.
+    const std::int64_t limit = layout.ds64Offset >= 0
+                                   ? std::numeric_limits<std::int64_t>::max() - layout.dataOffset
+                                   : std::int64_t(kUnknown32) - (layout.dataOffset - 8);
+    return limit / layout.blockAlign * layout.blockAlign;
+}
+
+std::vector<Patch> sizePatches(const Layout& layout, std::int64_t dataBytes) {
+    dataBytes = std::clamp<std::int64_t>(dataBytes, 0, maxDataBytes(layout));
+    std::vector<Patch> patches;
+    QByteArray riff;
+    QByteArray dataSize;
+    if (layout.ds64Offset >= 0 && needsRf64(layout, dataBytes)) {
+        riff = QByteArray("RF64");
+        putLe32(riff, kUnknown32);
+        QByteArray ds64("ds64");
+        putLe32(ds64, kDs64BodySize);
+        putLe64(ds64, std::uint64_t(layout.dataOffset - 8 + dataBytes));
+        putLe64(ds64, std::uint64_t(dataBytes));
+        putLe64(ds64, std::uint64_t(dataBytes / layout.blockAlign));  // sample frames
+        putLe32(ds64, 0);                                             // no chunk size table
+        patches.push_back({layout.ds64Offset - 8, ds64});
+        putLe32(dataSize, kUnknown32);
+    } else {
+        riff = QByteArray("RIFF");
+        putLe32(riff, std::uint32_t(layout.dataOffset - 8 + dataBytes));
+        if (layout.ds64Offset >= 0) {
+            // Back to the placeholder, should a file that was RF64 have been cut short again.
+            QByteArray junk("JUNK");
+            putLe32(junk, kDs64BodySize);
+            junk.append(QByteArray(kDs64BodySize, '\0'));
+            patches.push_back({layout.ds64Offset - 8, junk});
+        }
+        putLe32(dataSize, std::uint32_t(dataBytes));
+    }
+    patches.insert(patches.begin(), {0, riff});
+    patches.push_back({layout.dataOffset - 4, dataSize});
+    return patches;
+}
 
 bool repair(const QString& path, QString* error) {
     const QString shown = QDir::toNativeSeparators(path);
@@ -40,39 +158,34 @@ bool repair(const QString& path, QString* error) {
         return setError(
             error, QStringLiteral("Cannot open the file %1: %2").arg(shown, file.errorString()));
     }
-    const QByteArray h = file.read(kHeaderSize);
-    const auto notOurs = [&] {
+    QString why;
+    const std::optional<Layout> layout = parse(file.read(kMaxHeaderSize), &why);
+    if (!layout) {
+        qCDebug(lcRecording) << "Not repairing" << shown << "-" << why;
         return setError(
             error,
             QStringLiteral("%1 is not a 16-bit PCM wav file written by this program").arg(shown));
-    };
-    if (h.size() < kHeaderSize) return notOurs();
-    const char* p = h.constData();
-    const std::uint16_t channels = le16(p + 22);
-    const std::uint32_t rate = le32(p + 24);
-    const std::uint16_t blockAlign = le16(p + 32);
-    const bool canonical = std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WAVE", 4) == 0 &&
-                           std::memcmp(p + 12, "fmt ", 4) == 0 && le32(p + 16) == 16 &&
-                           le16(p + 20) == 1 && channels >= 1 && channels <= 8 && rate > 0 &&
-                           blockAlign == channels * 2 && le32(p + 28) == rate * blockAlign &&
-                           le16(p + 34) == 16 && std::memcmp(p + 36, "data", 4) == 0;
-    if (!canonical) return notOurs();
-
-    // The 32-bit sizes cap a plain RIFF file just under 4 GiB; longer data is left as it is.
-    const std::int64_t maxData = (std::int64_t(0xFFFFFFFFu) - 36) / blockAlign * blockAlign;
-    const std::int64_t available = file.size() - kHeaderSize;
-    const std::int64_t wholeFrames = available / blockAlign * blockAlign;
-    const std::int64_t dataBytes = std::min(wholeFrames, maxData);
+    }
+    const std::int64_t available = std::max<std::int64_t>(0, file.size() - layout->dataOffset);
+    const std::int64_t wholeFrames = available / layout->blockAlign * layout->blockAlign;
+    // A canonical header cannot describe more than 4 GiB; the rest stays in the file unplayed.
+    const std::int64_t dataBytes = std::min(wholeFrames, maxDataBytes(*layout));
     // A write cut off mid-frame leaves a few stray bytes; readers expect whole frames.
     if (dataBytes == wholeFrames && available != wholeFrames &&
-        !file.resize(kHeaderSize + dataBytes)) {
+        !file.resize(layout->dataOffset + dataBytes)) {
         return setError(
             error, QStringLiteral("Cannot shorten the file %1: %2").arg(shown, file.errorString()));
     }
-    const auto riff = toLe32(std::uint32_t(36 + dataBytes));
-    const auto data = toLe32(std::uint32_t(dataBytes));
-    if (!file.seek(kRiffSizeOffset) || file.write(riff.data(), 4) != 4 ||
-        !file.seek(kDataSizeOffset) || file.write(data.data(), 4) != 4 || !file.flush()) {
+    qCDebug(lcRecording) << "Repairing the wav header of" << shown << "for" << dataBytes
+                         << "bytes of audio" << (needsRf64(*layout, dataBytes) ? "(RF64)" : "");
+    for (const Patch& patch : sizePatches(*layout, dataBytes)) {
+        if (!file.seek(patch.offset) || file.write(patch.bytes) != patch.bytes.size()) {
+            return setError(
+                error,
+                QStringLiteral("Cannot write to the file %1: %2").arg(shown, file.errorString()));
+        }
+    }
+    if (!file.flush()) {
         return setError(
             error,
             QStringLiteral("Cannot write to the file %1: %2").arg(shown, file.errorString()));

@@ -7,6 +7,7 @@
 // Prints one line per format: extension, CPU seconds (user+sys), wall seconds, file bytes.
 
 #include "AudioFileWriter.h"
+#include "RecordingFormats.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,23 +25,23 @@
 
 namespace {
 
-constexpr int kRate = AudioFileWriter::kSampleRate;
+constexpr int kRate = formats::kSampleRate;
 constexpr int kChunk = 1024;
 
 // 440 Hz fits exactly 440 times in one second, so one second of tone repeats seamlessly; the
 // buffer holds one extra chunk so that any chunk can be read contiguously.
 class Tone {
 public:
-    Tone() : m_samples(std::size_t(kRate + kChunk) * 2) {
+    Tone() : m_samples(std::size_t(kRate + kChunk) * formats::kChannels) {
         for (int i = 0; i < kRate + kChunk; ++i) {
             const double x = 0.5 * std::sin(2 * std::numbers::pi * 440.0 * i / kRate);
             const auto s = std::int16_t(std::lround(x * 32767));
-            m_samples[std::size_t(i) * 2] = s;
-            m_samples[std::size_t(i) * 2 + 1] = s;
+            m_samples[std::size_t(i) * formats::kChannels] = s;
+            m_samples[std::size_t(i) * formats::kChannels + 1] = s;
         }
     }
     const std::int16_t* at(std::int64_t frame) const {
-        return m_samples.data() + std::size_t(frame % kRate) * 2;
+        return m_samples.data() + std::size_t(frame % kRate) * formats::kChannels;
     }
 
 private:
@@ -54,16 +55,6 @@ double cpuSeconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-struct Format {
-    libZPlay::TStreamFormat code;
-    const char* name;
-};
-
-constexpr Format kFormats[] = {
-    {libZPlay::sfMp3, "mp3"}, {libZPlay::sfOgg, "ogg"},   {libZPlay::sfWav, "wav"},
-    {libZPlay::sfPCM, "pcm"}, {libZPlay::sfFLAC, "flac"}, {libZPlay::sfAacADTS, "aac"},
-};
-
 int writeTone(const QString& path, std::int64_t frames, const Tone& tone) {
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
@@ -73,20 +64,20 @@ int writeTone(const QString& path, std::int64_t frames, const Tone& tone) {
     }
     for (std::int64_t at = 0; at < frames; at += kChunk) {
         const std::int64_t n = std::min<std::int64_t>(kChunk, frames - at);
-        out.write(reinterpret_cast<const char*>(tone.at(at)), n * 4);
+        out.write(reinterpret_cast<const char*>(tone.at(at)), n * formats::kBytesPerFrame);
     }
     return out.error() == QFileDevice::NoError ? 0 : 1;
 }
 
-bool encode(const Format& f, const QString& dir, std::int64_t frames, const Tone& tone) {
-    const QString path = dir + QStringLiteral("/bench.") + extensionForFormat(f.code);
+bool encode(const formats::Format& f, const QString& dir, std::int64_t frames, const Tone& tone) {
+    const QString path = dir + QStringLiteral("/bench.") + QLatin1String(f.extension);
     QFile::remove(path);
     const auto wallStart = std::chrono::steady_clock::now();
     const double cpuStart = cpuSeconds();
     QString error;
     auto writer = AudioFileWriter::create(path, f.code, &error);
     if (!writer) {
-        std::fprintf(stderr, "%s: %s\n", f.name, qPrintable(error));
+        std::fprintf(stderr, "%s: %s\n", f.extension, qPrintable(error));
         return false;
     }
     std::int64_t sinceFlush = 0;
@@ -100,12 +91,12 @@ bool encode(const Format& f, const QString& dir, std::int64_t frames, const Tone
         }
     }
     const bool ok = writer->finish();
-    if (!ok) std::fprintf(stderr, "%s: %s\n", f.name, qPrintable(writer->errorString()));
+    if (!ok) std::fprintf(stderr, "%s: %s\n", f.extension, qPrintable(writer->errorString()));
     writer.reset();
     const double cpu = cpuSeconds() - cpuStart;
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("%-5s %8.3f %8.3f %12lld\n", f.name, cpu, wall,
+    std::printf("%-5s %8.3f %8.3f %12lld\n", f.extension, cpu, wall,
                 static_cast<long long>(QFileInfo(path).size()));
     std::fflush(stdout);
     QFile::remove(path);
@@ -143,8 +134,8 @@ int main(int argc, char** argv) {
 
     QDir().mkpath(outDir);
     bool ok = true;
-    for (const Format& f : kFormats) {
-        if (!only.isEmpty() && !only.contains(QLatin1String(f.name))) continue;
+    for (const formats::Format& f : formats::all()) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(f.extension))) continue;
         ok = encode(f, outDir, frames, tone) && ok;
     }
     return ok ? 0 : 1;

@@ -1,39 +1,72 @@
 #include "AudioProbe.h"
 
+// The program's own FFmpeg ownership helpers and recording format, by path: this support library
+// is shared by every test and does not link the recording library.
+#include "../../recording/FfmpegUtil.h"
+#include "../../recording/RecordingFormats.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
+#include <libavutil/log.h>
 }
+
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <numbers>
 
 namespace {
 
-struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct SwrCloser {
-    void operator()(SwrContext* c) const { swr_free(&c); }
-};
-struct PacketCloser {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameCloser {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+// Counts what FFmpeg logs at error level while one decode runs (decoders report damaged input
+// this way and carry on).
+class ErrorLogCapture {
+public:
+    explicit ErrorLogCapture(DecodedAudio* out) {
+        QMutexLocker lock(&mutex());
+        current() = out;
+        av_log_set_callback(&callback);
+    }
+    ~ErrorLogCapture() {
+        QMutexLocker lock(&mutex());
+        av_log_set_callback(&av_log_default_callback);
+        current() = nullptr;
+    }
+
+private:
+    static QMutex& mutex() {
+        static QMutex m;
+        return m;
+    }
+    static DecodedAudio*& current() {
+        static DecodedAudio* out = nullptr;
+        return out;
+    }
+    static void callback(void* avcl, int level, const char* fmt, va_list args) {
+        if (level <= AV_LOG_ERROR) {
+            va_list copy;
+            va_copy(copy, args);
+            char line[1024] = {};
+            int prefix = 1;
+            av_log_format_line(avcl, level, fmt, copy, line, sizeof line, &prefix);
+            va_end(copy);
+            QMutexLocker lock(&mutex());
+            if (DecodedAudio* out = current()) {
+                ++out->decodeErrors;
+                if (out->errorMessages.size() < 8)
+                    out->errorMessages << QString::fromUtf8(line).trimmed();
+            }
+        }
+        av_log_default_callback(avcl, level, fmt, args);
+    }
 };
 
-QString avError(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return QString::fromUtf8(buf);
+void noteError(DecodedAudio& out, const QString& what, int code) {
+    ++out.decodeErrors;
+    if (out.errorMessages.size() < 8)
+        out.errorMessages << what + QStringLiteral(": ") + ffmpeg::errorText(code);
 }
 
 double goertzelPower(const float* x, std::size_t n, int rate, double freq) {
@@ -50,26 +83,33 @@ double goertzelPower(const float* x, std::size_t n, int rate, double freq) {
 
 }  // namespace
 
-DecodedAudio decodeAudioFile(const QString& path) {
+DecodedAudio decodeAudioFile(const QString& path, double fromSeconds) {
     DecodedAudio out;
+    ErrorLogCapture capture(&out);
     const QByteArray name = path.toUtf8();
-    AVDictionary* opts = nullptr;
+    AVDictionary* rawOptions = nullptr;
     const AVInputFormat* forced = nullptr;
     if (path.endsWith(QStringLiteral(".pcm"), Qt::CaseInsensitive)) {
         forced = av_find_input_format("s16le");
-        av_dict_set(&opts, "sample_rate", "44100", 0);
-        av_dict_set(&opts, "ch_layout", "stereo", 0);
+        av_dict_set_int(&rawOptions, "sample_rate", formats::kSampleRate, 0);
+        AVChannelLayout layout{};
+        av_channel_layout_default(&layout, formats::kChannels);
+        char layoutName[64] = {};
+        av_channel_layout_describe(&layout, layoutName, sizeof layoutName);
+        av_dict_set(&rawOptions, "ch_layout", layoutName, 0);
     }
+    ffmpeg::DictionaryPtr opts(rawOptions);
     AVFormatContext* raw = nullptr;
-    int rc = avformat_open_input(&raw, name.constData(), forced, &opts);
-    av_dict_free(&opts);
+    rawOptions = opts.release();
+    int rc = avformat_open_input(&raw, name.constData(), forced, &rawOptions);
+    opts.reset(rawOptions);
     if (rc < 0) {
-        out.error = QStringLiteral("open: ") + avError(rc);
+        out.error = QStringLiteral("open: ") + ffmpeg::errorText(rc);
         return out;
     }
-    std::unique_ptr<AVFormatContext, FormatCloser> fmt(raw);
+    ffmpeg::InputContextPtr fmt(raw);
     if ((rc = avformat_find_stream_info(fmt.get(), nullptr)) < 0) {
-        out.error = QStringLiteral("stream info: ") + avError(rc);
+        out.error = QStringLiteral("stream info: ") + ffmpeg::errorText(rc);
         return out;
     }
     const AVCodec* codec = nullptr;
@@ -79,15 +119,26 @@ DecodedAudio decodeAudioFile(const QString& path) {
         return out;
     }
     out.formatName = QString::fromUtf8(fmt->iformat->name);
-    std::unique_ptr<AVCodecContext, CodecCloser> dec(avcodec_alloc_context3(codec));
+    if (fmt->duration != AV_NOPTS_VALUE)
+        out.containerSeconds = double(fmt->duration) / AV_TIME_BASE;
+    ffmpeg::CodecContextPtr dec(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(dec.get(), fmt->streams[stream]->codecpar);
     if ((rc = avcodec_open2(dec.get(), codec, nullptr)) < 0) {
-        out.error = QStringLiteral("decoder: ") + avError(rc);
+        out.error = QStringLiteral("decoder: ") + ffmpeg::errorText(rc);
         return out;
     }
     out.codecName = QString::fromUtf8(codec->name);
     out.sourceChannels = dec->ch_layout.nb_channels;
-    out.sampleRate = 44100;
+    out.sampleRate = formats::kSampleRate;
+
+    const AVRational timeBase = fmt->streams[stream]->time_base;
+    if (fromSeconds > 0) {
+        const auto target = std::int64_t(fromSeconds / av_q2d(timeBase));
+        if ((rc = av_seek_frame(fmt.get(), stream, target, AVSEEK_FLAG_BACKWARD)) < 0) {
+            out.error = QStringLiteral("seek: ") + ffmpeg::errorText(rc);
+            return out;
+        }
+    }
 
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
     SwrContext* swrRaw = nullptr;
@@ -98,28 +149,43 @@ DecodedAudio decodeAudioFile(const QString& path) {
         out.error = QStringLiteral("resampler");
         return out;
     }
-    std::unique_ptr<SwrContext, SwrCloser> swr(swrRaw);
-    std::unique_ptr<AVPacket, PacketCloser> pkt(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameCloser> frame(av_frame_alloc());
+    ffmpeg::SwrPtr swr(swrRaw);
+    ffmpeg::PacketPtr pkt(av_packet_alloc());
+    ffmpeg::FramePtr frame(av_frame_alloc());
 
+    bool first = true;
     auto drain = [&]() {
-        while (avcodec_receive_frame(dec.get(), frame.get()) >= 0) {
+        while ((rc = avcodec_receive_frame(dec.get(), frame.get())) >= 0) {
+            if (first) {
+                first = false;
+                if (frame->pts != AV_NOPTS_VALUE) out.startSeconds = frame->pts * av_q2d(timeBase);
+            }
             const int maxOut = swr_get_out_samples(swr.get(), frame->nb_samples);
             const std::size_t at = out.mono.size();
             out.mono.resize(at + std::max(maxOut, 0));
             auto* dst = reinterpret_cast<uint8_t*>(out.mono.data() + at);
-            const int got = swr_convert(swr.get(), &dst, maxOut,
-                                        const_cast<const uint8_t**>(frame->extended_data),
-                                        frame->nb_samples);
+            const int got =
+                swr_convert(swr.get(), &dst, maxOut,
+                            const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
             out.mono.resize(at + std::max(got, 0));
             av_frame_unref(frame.get());
         }
+        if (rc != AVERROR(EAGAIN) && rc != AVERROR_EOF)
+            noteError(out, QStringLiteral("decode"), rc);
     };
-    // A truncated file ends in a read error or a damaged packet: keep what decoded before it.
-    while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
-        if (pkt->stream_index == stream && avcodec_send_packet(dec.get(), pkt.get()) >= 0) drain();
+    // A truncated file ends in a read error or a damaged packet: keep what decoded before it,
+    // and count the fault.
+    while ((rc = av_read_frame(fmt.get(), pkt.get())) >= 0) {
+        if (pkt->stream_index == stream) {
+            rc = avcodec_send_packet(dec.get(), pkt.get());
+            if (rc < 0)
+                noteError(out, QStringLiteral("packet"), rc);
+            else
+                drain();
+        }
         av_packet_unref(pkt.get());
     }
+    if (rc != AVERROR_EOF) noteError(out, QStringLiteral("read"), rc);
     avcodec_send_packet(dec.get(), nullptr);
     drain();
     out.ok = true;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "AudioEngine.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <span>
+
+// Everything the program knows about its output formats, in one table: the format selector's
+// items, the stream-format codes, file extensions and how FFmpeg produces each file. Nothing else
+// may keep its own copy of any of these facts.
+namespace formats {
+
+// What is recorded: interleaved signed 16-bit samples, stereo, 44.1 kHz.
+constexpr int kSampleRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kBytesPerSample = 2;
+constexpr int kBytesPerFrame = kChannels * kBytesPerSample;
+
+struct Format {
+    libZPlay::TStreamFormat code;
+    const char* extension;  // also the text of the format selector's item
+    const char* muxer;      // FFmpeg muxer name
+    const char* encoder;    // FFmpeg encoder name; null: the samples go to the muxer as they are
+    int codecId;            // AVCodecID, kept as int so this header needs no FFmpeg include
+    std::int64_t bitRate;   // 0: the encoder's own choice
+    int compressionLevel;   // -1: the encoder's default
+};
+
+// In the order of the format selector's items: mp3, ogg, flac, aac, wav, pcm.
+std::span<const Format> all();
+
+// The entry for a stream-format code, or null for a code that is not a recording format.
+const Format* byCode(libZPlay::TStreamFormat code);
+// The entry for an extension (case-insensitive, no dot), or null.
+const Format* byExtension(const QString& extension);
+
+// The selector's item texts, in order.
+QStringList extensions();
+// Stream-format codes in selector order (the window's formatCodes).
+QList<libZPlay::TStreamFormat> codes();
+
+}  // namespace formats
+
+// File extension (without dot) of a recording format, or empty for an unknown code.
+QString extensionForFormat(libZPlay::TStreamFormat format);
