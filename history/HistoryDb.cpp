@@ -1,5 +1,7 @@
 #include "HistoryDb.h"
 
+#include "HistoryLogging.h"
+
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,9 +38,41 @@ namespace {
 const QString kFindByIdSql = QStringLiteral("SELECT * FROM tblData WHERE id_data=:ids;");
 const QString kHasFilenameSql =
     QStringLiteral("SELECT 1 FROM tblData WHERE filename=:fil LIMIT 1;");
-// QSQLITE connects lazily: the open call succeeds even for a file full of garbage. Reading the
-// schema cookie makes SQLite look at the file header, so a foreign file fails right at open.
-const QString kProbeSql = QStringLiteral("PRAGMA schema_version;");
+// QSQLITE connects lazily: the open call succeeds even for a file full of garbage. The page
+// check is the first statement that reads the file, so a foreign file fails there with SQLite's
+// "file is not a database", and a real database with a damaged page fails before anything could
+// write into it. quick_check walks every page of every b-tree (unlike integrity_check it does not
+// match indexes against their tables), so it costs one read of the file.
+const QString kQuickCheckSql = QStringLiteral("PRAGMA quick_check;");
+// One row per column of tblData (none when there is no such table), the name in column "name".
+const QString kTableInfoSql = QStringLiteral("PRAGMA table_info(tblData);");
+// The columns kCreateTableSql makes, which every statement here relies on.
+const QStringList kRequiredColumns{QStringLiteral("id_data"), QStringLiteral("filename"),
+                                   QStringLiteral("filedir"), QStringLiteral("filepath"),
+                                   QStringLiteral("date_created")};
+// How many of the check's problem lines lastError() repeats; a damaged page often yields dozens.
+constexpr int kShownProblems = 3;
+// The pruning pass takes the write lock up front: it is going to delete, and waiting for the lock
+// at the first delete could find another writer that waits for our read lock in turn, which
+// SQLite resolves by failing at once rather than after the busy timeout.
+const QString kBeginWriteSql = QStringLiteral("BEGIN IMMEDIATE;");
+const QString kCommitSql = QStringLiteral("COMMIT;");
+const QString kRollbackSql = QStringLiteral("ROLLBACK;");
+
+// SQLite's primary result codes for "another connection holds the lock" (SQLITE_BUSY: another
+// process or connection; SQLITE_LOCKED: a conflict inside a shared cache). These numbers are
+// part of SQLite's stable C interface. The extended codes (SQLITE_BUSY_SNAPSHOT, ...) carry the
+// primary code in their low byte.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+
+bool isLockError(const QSqlError& error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (!ok) return false;
+    const int primary = code & 0xff;
+    return primary == kSqliteBusy || primary == kSqliteLocked;
+}
 
 // A separator that ends a folder name (and so may be dropped from the folder part).
 bool isFolderSeparator(QChar c) {
@@ -86,6 +120,20 @@ struct RowColumns {
     int id, filename, filedir, filepath, dateCreated;
 };
 
+// Lets go of a query's result when the scope ends, keeping the prepared statement: SQLite keeps a
+// read lock for as long as a select stands part-way through its rows, which would block every
+// other program's writes until the query ran again.
+class FinishOnExit {
+public:
+    explicit FinishOnExit(QSqlQuery& q) : m_q(q) {}
+    ~FinishOnExit() { m_q.finish(); }
+    FinishOnExit(const FinishOnExit&) = delete;
+    FinishOnExit& operator=(const FinishOnExit&) = delete;
+
+private:
+    QSqlQuery& m_q;
+};
+
 QString nextConnectionName() {
     static std::atomic<int> counter{0};
     return QStringLiteral("vospa_history_%1").arg(counter.fetch_add(1) + 1);
@@ -123,212 +171,303 @@ bool recordFileExists(const QString& path) {
 HistoryDb::HistoryDb() : m_connectionName(nextConnectionName()) {}
 
 HistoryDb::~HistoryDb() {
-    {
-        QSqlDatabase db = database();
-        if (db.isValid()) db.close();
-    }
-    // Only after every handle of the connection has gone out of scope.
-    if (QSqlDatabase::contains(m_connectionName)) QSqlDatabase::removeDatabase(m_connectionName);
+    closeConnection();
 }
 
-QSqlDatabase HistoryDb::database() const {
-    return QSqlDatabase::database(m_connectionName, /*open=*/false);
+void HistoryDb::closeConnection() {
+    m_open = false;
+    // Every query and the connection handle must be gone before the connection is removed; a
+    // default QSqlQuery belongs to no connection of ours.
+    for (QSqlQuery* q : {&qryCommon, &tblRecords, &qryInsert, &qryClear, &qryClearNonEx,
+                         &qryExecIDS, &qryFindById, &qryHasFilename}) {
+        *q = QSqlQuery();
+    }
+    if (conn.isValid()) conn.close();
+    conn = QSqlDatabase();
+    if (QSqlDatabase::contains(m_connectionName)) QSqlDatabase::removeDatabase(m_connectionName);
 }
 
 bool HistoryDb::fail(const QString& what, const QString& detail) {
     m_lastError = detail.trimmed().isEmpty() ? what : detail.trimmed();
+    m_lastErrorBusy = false;
+    qCWarning(lcHistory).noquote()
+        << (m_lastError == what ? what : what + QStringLiteral(": ") + m_lastError);
+    return false;
+}
+
+bool HistoryDb::failSql(const QString& what, const QSqlError& error) {
+    // The engine's own message ("UNIQUE constraint failed: tblData.filename", "file is not a
+    // database", "database is locked", ...) is what the user should see; Qt's driver text only
+    // says which call failed.
+    const QString engine = error.databaseText();
+    fail(what, engine.isEmpty() ? error.driverText() : engine);
+    m_lastErrorBusy = isLockError(error);
     return false;
 }
 
 bool HistoryDb::failQuery(const QString& what, const QSqlQuery& query) {
-    const QSqlError err = query.lastError();
-    // The engine's own message ("UNIQUE constraint failed: tblData.filename", "file is not a
-    // database", ...) is what the user should see; Qt's driver text only says which call failed.
-    const QString engine = err.databaseText();
-    return fail(what, engine.isEmpty() ? err.driverText() : engine);
+    return failSql(what, query.lastError());
+}
+
+bool HistoryDb::execPlain(const QString& what, const QString& sql) {
+    QSqlQuery q(conn);
+    if (!q.exec(sql)) return failQuery(what, q);
+    return true;
 }
 
 bool HistoryDb::requireOpen() {
     m_lastError.clear();
-    if (m_open && database().isOpen()) return true;
-    return fail(QStringLiteral("The history database is not open"), QString());
+    m_lastErrorBusy = false;
+    if (m_open && conn.isOpen()) return true;
+    // The caller's state, not a failed statement: no warning, the caller decides what to say.
+    m_lastError = QStringLiteral("The history database is not open");
+    return false;
 }
 
 bool HistoryDb::open(const QString& dbPath) {
     m_lastError.clear();
-    m_open = false;
-    if (QSqlDatabase::contains(m_connectionName)) {
-        {
-            QSqlDatabase old = database();
-            old.close();
-        }
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
+    m_lastErrorBusy = false;
+    closeConnection();
     // An empty name would give SQLite's private temporary database instead of a file.
     if (dbPath.isEmpty()) return fail(QStringLiteral("No history database path given"), QString());
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    if (!db.isValid()) {
-        return fail(QStringLiteral("The SQLite driver (QSQLITE) is not available"),
-                    db.lastError().text());
-    }
-    db.setDatabaseName(dbPath);
-    if (!db.open()) {
-        const QSqlError err = db.lastError();
-        return fail(err.driverText(), err.databaseText());
-    }
-
-    bool ok = false;
-    {
-        QSqlQuery probe(db);
-        if (!probe.exec(kProbeSql)) {
-            failQuery(QStringLiteral("Cannot read the history database"), probe);
-        } else {
-            QSqlQuery create(db);
-            if (!create.exec(kCreateTableSql)) {
-                failQuery(QStringLiteral("Cannot create the history table"), create);
-            } else {
-                ok = true;
-            }
-        }
-    }
-    if (!ok) {
-        db.close();
+    // Each step leaves its reason in lastError(), which closing keeps; a failed open holds no
+    // connection, so the file is free for whatever the user does about it.
+    if (!connectTo(dbPath) || !checkPages() || !createTable() || !checkColumns() ||
+        !prepareStatements()) {
+        closeConnection();
         return false;
     }
     m_open = true;
     return true;
 }
 
+bool HistoryDb::connectTo(const QString& dbPath) {
+    conn = QSqlDatabase::addDatabase(sqliteProvider, m_connectionName);
+    if (!conn.isValid()) {
+        return fail(QStringLiteral("The SQLite driver (%1) is not available").arg(sqliteProvider),
+                    conn.lastError().text());
+    }
+    conn.setDatabaseName(dbPath);
+    // QSQLITE waits up to five seconds for a lock by default, all of it on the GUI thread.
+    conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (!conn.open()) {
+        return failSql(QStringLiteral("Cannot open the history database"), conn.lastError());
+    }
+    return true;
+}
+
+bool HistoryDb::checkPages() {
+    const QString what = QStringLiteral("The history database is damaged");
+    QSqlQuery check(conn);
+    check.setForwardOnly(true);
+    if (!check.exec(kQuickCheckSql)) return failQuery(what, check);
+    // A sound file answers a single "ok"; otherwise rows of problems, one per line, under a
+    // heading line ("*** in database main ***") when they concern the file's structure.
+    QStringList problems;
+    while (check.next()) {
+        const QStringList lines = check.value(0).toString().split(QLatin1Char('\n'));
+        for (const QString& text : lines) {
+            const QString line = text.trimmed();
+            if (!line.isEmpty() && !line.startsWith(QLatin1String("***"))) problems << line;
+        }
+    }
+    if (check.lastError().isValid()) return failQuery(what, check);
+    if (problems == QStringList{QStringLiteral("ok")}) return true;
+    if (problems.isEmpty()) problems << QStringLiteral("the page check gave no answer");
+    QString reason = QStringLiteral("database disk image is malformed: ") +
+                     problems.mid(0, kShownProblems).join(QStringLiteral("; "));
+    if (problems.size() > kShownProblems) {
+        reason += QStringLiteral(" (and %1 more)").arg(problems.size() - kShownProblems);
+    }
+    return fail(what, reason);
+}
+
+bool HistoryDb::createTable() {
+    // IF NOT EXISTS: on a file that already has tblData this changes nothing, whatever the
+    // existing table looks like; checkColumns() judges that table next.
+    qryCommon = QSqlQuery(conn);
+    if (!qryCommon.prepare(kCreateTableSql) || !qryCommon.exec()) {
+        return failQuery(QStringLiteral("Cannot create the history table"), qryCommon);
+    }
+    return true;
+}
+
+bool HistoryDb::checkColumns() {
+    const QString what = QStringLiteral("Cannot read the history table's columns");
+    QSqlQuery info(conn);
+    info.setForwardOnly(true);
+    if (!info.exec(kTableInfoSql)) return failQuery(what, info);
+    const int nameCol = info.record().indexOf(QStringLiteral("name"));
+    QStringList present;
+    while (info.next()) present << info.value(nameCol).toString();
+    if (info.lastError().isValid()) return failQuery(what, info);
+
+    // An older or foreign history: refuse it as it is rather than fail at every later statement
+    // or mend a file that may belong to another program.
+    QStringList missing;
+    for (const QString& column : kRequiredColumns) {
+        if (!present.contains(column, Qt::CaseInsensitive)) missing << column;
+    }
+    if (missing.isEmpty()) return true;
+    return fail(QStringLiteral("The history table has the wrong columns"),
+                QStringLiteral("the table tblData lacks the %1 %2")
+                    .arg(missing.size() == 1 ? QStringLiteral("column") : QStringLiteral("columns"),
+                         missing.join(QStringLiteral(", "))));
+}
+
+bool HistoryDb::prepareStatements() {
+    const struct {
+        QSqlQuery* query;
+        const QString& sql;
+        bool forwardOnly;  // a select read once from start to end
+    } statements[] = {
+        {&tblRecords, kTableSelectSql, true},
+        {&qryInsert, kInsertSql, false},
+        {&qryClear, kClearSql, false},
+        {&qryClearNonEx, kSelectAllSql, true},
+        {&qryExecIDS, kDeleteByIdSql, false},
+        {&qryFindById, kFindByIdSql, true},
+        {&qryHasFilename, kHasFilenameSql, true},
+    };
+    for (const auto& s : statements) {
+        *s.query = QSqlQuery(conn);
+        s.query->setForwardOnly(s.forwardOnly);
+        if (!s.query->prepare(s.sql)) {
+            return failQuery(QStringLiteral("Cannot prepare \"%1\"").arg(s.sql), *s.query);
+        }
+    }
+    return true;
+}
+
 bool HistoryDb::isOpen() const {
-    return m_open && database().isOpen();
+    return m_open && conn.isOpen();
 }
 
 bool HistoryDb::readAll(QList<HistoryRow>* rows) {
     if (!requireOpen()) return false;
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.exec(kTableSelectSql)) return failQuery(QStringLiteral("Cannot read the history"), q);
-    const RowColumns cols(q.record());
+    const FinishOnExit done(tblRecords);
+    if (!tblRecords.exec()) return failQuery(QStringLiteral("Cannot read the history"), tblRecords);
+    const RowColumns cols(tblRecords.record());
     if (!cols.complete()) {
         return fail(QStringLiteral("The history table lacks one of its columns"), QString());
     }
     QList<HistoryRow> result;
-    while (q.next()) result.append(cols.read(q));
-    if (q.lastError().isValid()) return failQuery(QStringLiteral("Cannot read the history"), q);
+    while (tblRecords.next()) result.append(cols.read(tblRecords));
+    if (tblRecords.lastError().isValid()) {
+        return failQuery(QStringLiteral("Cannot read the history"), tblRecords);
+    }
     if (rows) *rows = std::move(result);
     return true;
 }
 
 bool HistoryDb::findById(int id, HistoryRow* row) {
     if (!requireOpen()) return false;
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.prepare(kFindByIdSql)) return failQuery(QStringLiteral("Cannot look up a record"), q);
-    q.bindValue(QStringLiteral(":ids"), id);
-    if (!q.exec()) return failQuery(QStringLiteral("Cannot look up a record"), q);
-    const RowColumns cols(q.record());
+    const QString what = QStringLiteral("Cannot look up a record");
+    const FinishOnExit done(qryFindById);
+    qryFindById.bindValue(QStringLiteral(":ids"), id);
+    if (!qryFindById.exec()) return failQuery(what, qryFindById);
+    const RowColumns cols(qryFindById.record());
     if (!cols.complete()) {
         return fail(QStringLiteral("The history table lacks one of its columns"), QString());
     }
-    if (!q.next()) {
-        if (q.lastError().isValid()) {
-            return failQuery(QStringLiteral("Cannot look up a record"), q);
-        }
+    if (!qryFindById.next()) {
+        if (qryFindById.lastError().isValid()) return failQuery(what, qryFindById);
         return false;  // no such row: not an error
     }
-    if (row) *row = cols.read(q);
+    if (row) *row = cols.read(qryFindById);
     return true;
 }
 
 bool HistoryDb::hasFilename(const QString& filename) {
     if (!requireOpen()) return false;
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.prepare(kHasFilenameSql)) return failQuery(QStringLiteral("Cannot look up a record"), q);
-    q.bindValue(QStringLiteral(":fil"), filename);
-    if (!q.exec()) return failQuery(QStringLiteral("Cannot look up a record"), q);
-    if (q.next()) return true;
-    if (q.lastError().isValid()) return failQuery(QStringLiteral("Cannot look up a record"), q);
+    const QString what = QStringLiteral("Cannot look up a record");
+    const FinishOnExit done(qryHasFilename);
+    qryHasFilename.bindValue(QStringLiteral(":fil"), filename);
+    if (!qryHasFilename.exec()) return failQuery(what, qryHasFilename);
+    if (qryHasFilename.next()) return true;
+    if (qryHasFilename.lastError().isValid()) return failQuery(what, qryHasFilename);
     return false;
 }
 
 bool HistoryDb::addRecord(const QString& recFileName) {
     if (!requireOpen()) return false;
     const RecordPathParts parts = splitRecordPath(recFileName);
-    QSqlQuery q(database());
-    if (!q.prepare(kInsertSql)) return failQuery(QStringLiteral("Cannot add the record"), q);
-    q.bindValue(QStringLiteral(":fil"), parts.fil);
-    q.bindValue(QStringLiteral(":dir"), parts.dir);
-    q.bindValue(QStringLiteral(":path"), parts.path);
-    if (!q.exec()) return failQuery(QStringLiteral("Cannot add the record"), q);
+    const FinishOnExit done(qryInsert);
+    qryInsert.bindValue(QStringLiteral(":fil"), parts.fil);
+    qryInsert.bindValue(QStringLiteral(":dir"), parts.dir);
+    qryInsert.bindValue(QStringLiteral(":path"), parts.path);
+    if (!qryInsert.exec()) return failQuery(QStringLiteral("Cannot add the record"), qryInsert);
     return true;
 }
 
 bool HistoryDb::clear() {
     if (!requireOpen()) return false;
-    QSqlQuery q(database());
-    if (!q.exec(kClearSql)) return failQuery(QStringLiteral("Cannot clear the history"), q);
+    const FinishOnExit done(qryClear);
+    if (!qryClear.exec()) return failQuery(QStringLiteral("Cannot clear the history"), qryClear);
     return true;
 }
 
 int HistoryDb::pruneMissing() {
     if (!requireOpen()) return -1;
-    QSqlDatabase db = database();
     // One transaction for the whole pass: a single journal sync instead of one per row, and a
     // failure part-way leaves the history exactly as it was.
-    if (!db.transaction()) {
-        fail(QStringLiteral("Cannot start the pruning pass"), db.lastError().databaseText());
-        return -1;
-    }
+    if (!execPlain(QStringLiteral("Cannot start the pruning pass"), kBeginWriteSql)) return -1;
 
+    // Undoes the pass after a failure, keeping the failure's message (not the rollback's).
+    const auto rollback = [&] {
+        qryClearNonEx.finish();
+        qryExecIDS.finish();
+        QSqlQuery q(conn);
+        if (!q.exec(kRollbackSql)) {
+            qCWarning(lcHistory).noquote()
+                << QStringLiteral("Cannot undo the pruning pass: ") + q.lastError().text();
+        }
+    };
     const auto abandon = [&](const QString& what, const QSqlQuery& q) {
         failQuery(what, q);
-        db.rollback();
+        rollback();
         return -1;
     };
 
     // Walk every row first and delete afterwards, so no delete runs under the open select.
     QList<int> missing;
     {
-        QSqlQuery walk(db);
-        walk.setForwardOnly(true);
-        if (!walk.exec(kSelectAllSql)) {
-            return abandon(QStringLiteral("Cannot read the history"), walk);
+        const FinishOnExit done(qryClearNonEx);
+        if (!qryClearNonEx.exec()) {
+            return abandon(QStringLiteral("Cannot read the history"), qryClearNonEx);
         }
-        const QSqlRecord rec = walk.record();
+        const QSqlRecord rec = qryClearNonEx.record();
         const int idCol = rec.indexOf(QStringLiteral("id_data"));
         const int pathCol = rec.indexOf(QStringLiteral("filepath"));
         if (idCol < 0 || pathCol < 0) {
             fail(QStringLiteral("The history table lacks one of its columns"), QString());
-            db.rollback();
+            rollback();
             return -1;
         }
-        while (walk.next()) {
-            if (!recordFileExists(walk.value(pathCol).toString())) {
-                missing.append(walk.value(idCol).toInt());
+        while (qryClearNonEx.next()) {
+            if (!recordFileExists(qryClearNonEx.value(pathCol).toString())) {
+                missing.append(qryClearNonEx.value(idCol).toInt());
             }
         }
-        if (walk.lastError().isValid()) {
-            return abandon(QStringLiteral("Cannot read the history"), walk);
+        if (qryClearNonEx.lastError().isValid()) {
+            return abandon(QStringLiteral("Cannot read the history"), qryClearNonEx);
         }
     }
 
-    {
-        QSqlQuery del(db);
-        if (!del.prepare(kDeleteByIdSql)) {
-            return abandon(QStringLiteral("Cannot remove a record"), del);
-        }
-        for (const int id : std::as_const(missing)) {
-            del.bindValue(QStringLiteral(":ids"), id);
-            if (!del.exec()) return abandon(QStringLiteral("Cannot remove a record"), del);
-        }
+    for (const int id : std::as_const(missing)) {
+        qryExecIDS.bindValue(QStringLiteral(":ids"), id);
+        if (!qryExecIDS.exec())
+            return abandon(QStringLiteral("Cannot remove a record"), qryExecIDS);
     }
+    qryExecIDS.finish();
 
-    if (!db.commit()) {
-        fail(QStringLiteral("Cannot finish the pruning pass"), db.lastError().databaseText());
-        db.rollback();
+    // A commit that meets a reader's lock leaves the transaction open; undo it rather than keep
+    // the write lock, so the history stays as it was (all or nothing).
+    if (!execPlain(QStringLiteral("Cannot finish the pruning pass"), kCommitSql)) {
+        rollback();
         return -1;
     }
+    qCDebug(lcHistory) << "pruning pass removed" << missing.size() << "rows";
     return static_cast<int>(missing.size());
 }

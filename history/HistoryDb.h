@@ -2,9 +2,10 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
-class QSqlQuery;
+class QSqlError;
 
 // One row of tblData.
 struct HistoryRow {
@@ -32,8 +33,17 @@ bool recordFileExists(const QString& path);
 // The history database records.db: the table, every statement the program runs, and the pruning
 // pass. All calls on the GUI thread. Every failing call returns false (or -1) and leaves the
 // database engine's message in lastError().
+//
+// Another program may hold records.db locked (an `sqlite3` shell inside a transaction, a backup
+// tool). A statement then waits at most kBusyTimeoutMs for the lock and fails with the engine's
+// "database is locked"; lastErrorWasBusy() tells that "try again later" from a real failure.
 class HistoryDb {
 public:
+    // How long one statement waits for another connection's lock. Every call runs on the GUI
+    // thread, so this bounds how long a locked database can freeze the window; SQLite's busy
+    // handler retries within it, which rides out another writer's short transactions.
+    static constexpr int kBusyTimeoutMs = 250;
+
     static const QString kCreateTableSql;  // the CREATE TABLE IF NOT EXISTS statement
     static const QString kInsertSql;       // INSERT ... VALUES(:fil,:dir,:path);
     static const QString kClearSql;        // delete from tblData;
@@ -46,8 +56,11 @@ public:
     HistoryDb(const HistoryDb&) = delete;
     HistoryDb& operator=(const HistoryDb&) = delete;
 
-    // Connects to dbPath (creating the file when missing) and creates tblData when missing.
-    // Fails for a file that is not an SQLite database.
+    // Connects to dbPath (creating the file when missing), checks the file and creates tblData
+    // when missing, then prepares every statement. Fails, leaving the file exactly as it was, for
+    // a file that is not an SQLite database, one whose pages SQLite finds damaged, and one whose
+    // tblData lacks columns of the table above (an older or foreign history); lastError() then
+    // holds the engine's or the check's own reason.
     bool open(const QString& dbPath);
     bool isOpen() const;
 
@@ -69,16 +82,49 @@ public:
     int pruneMissing();
 
     QString lastError() const { return m_lastError; }
+    // True when the last call failed because another connection held the database locked
+    // (SQLITE_BUSY or SQLITE_LOCKED): nothing is wrong with the file, the same call may succeed
+    // later. False after a success and after any other failure.
+    bool lastErrorWasBusy() const { return m_lastErrorBusy; }
 
 private:
+    // The data access, statement by statement. Every query is prepared once on `conn` by open()
+    // and then only executed again with new values; closeConnection() lets go of all of them.
+    static inline const QString sqliteProvider = QStringLiteral("QSQLITE");  // the Qt SQL driver
+    QSqlDatabase conn;         // this object's own connection to records.db
+    QSqlQuery qryCommon;       // kCreateTableSql, run once at open
+    QSqlQuery tblRecords;      // kTableSelectSql: the table's rows, oldest first (readAll)
+    QSqlQuery qryInsert;       // kInsertSql (addRecord)
+    QSqlQuery qryClear;        // kClearSql (clear)
+    QSqlQuery qryClearNonEx;   // kSelectAllSql: the pruning pass's walk over every row
+    QSqlQuery qryExecIDS;      // kDeleteByIdSql: the pruning pass's delete of one row
+    QSqlQuery qryFindById;     // the row with one id_data (findById)
+    QSqlQuery qryHasFilename;  // whether a row holds one file name (hasFilename)
+
     // Records the engine's message (`detail`, or `what` when the engine gave none) and returns
     // false, so failing paths can end with `return fail(...)`.
     bool fail(const QString& what, const QString& detail);
+    // The same for a failed statement or driver call: the engine's message and whether it was
+    // a lock held elsewhere.
+    bool failSql(const QString& what, const QSqlError& error);
     bool failQuery(const QString& what, const QSqlQuery& query);
-    QSqlDatabase database() const;
+    // Runs a statement without results (BEGIN, COMMIT, ROLLBACK) through a query, so that a
+    // failure keeps the engine's error code, which QSqlDatabase::transaction() drops.
+    bool execPlain(const QString& what, const QString& sql);
     bool requireOpen();
+
+    // The steps of open(), in the order they run: nothing may write before the file has passed
+    // checkPages(), and the reused statements are prepared only once tblData passed checkColumns().
+    bool connectTo(const QString& dbPath);
+    bool checkPages();
+    bool createTable();
+    bool checkColumns();
+    bool prepareStatements();
+    // Drops every prepared statement and the connection, so the connection can be removed.
+    void closeConnection();
 
     QString m_connectionName;
     QString m_lastError;
+    bool m_lastErrorBusy = false;
     bool m_open = false;
 };

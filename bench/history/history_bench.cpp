@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
                 "ratio", "ratio", "goal");
     std::printf("%-34s %9s %9s %9s %9s %8s %8s\n", "", "wall", "cpu", "wall", "cpu", "wall", "cpu");
     printRow("(a) open+readAll+gallery rebuild", rebuild, rebuildCli, 5);
-    std::printf("    of which open (connect+CREATE) %9.1f %9.1f\n", openOnly.wallMed(),
+    std::printf("    of which open (check+CREATE)   %9.1f %9.1f\n", openOnly.wallMed(),
                 openOnly.cpuMed());
     std::printf("    of which readAll               %9.1f %9.1f\n", readOnly.wallMed(),
                 readOnly.cpuMed());

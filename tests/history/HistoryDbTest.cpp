@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,6 +14,7 @@
 
 #include <memory>
 
+#include "DatabaseLock.h"
 #include "HistoryDb.h"
 #include "TestEnv.h"
 
@@ -227,6 +229,7 @@ TEST_F(HistoryDbTest, DuplicateFileNameIsRefusedWhateverTheFolder) {
         << db.lastError().toStdString();
     EXPECT_TRUE(db.lastError().contains(QStringLiteral("tblData.filename")))
         << db.lastError().toStdString();
+    EXPECT_FALSE(db.lastErrorWasBusy());  // a real refusal, not "try again later"
 
     QList<HistoryRow> rows;
     ASSERT_TRUE(db.readAll(&rows));
@@ -270,6 +273,7 @@ TEST_F(HistoryDbTest, OpenFailsOnFilesThatAreNotHistories) {
         EXPECT_FALSE(db.open(c.path));
         EXPECT_FALSE(db.isOpen());
         EXPECT_FALSE(db.lastError().isEmpty());
+        EXPECT_FALSE(db.lastErrorWasBusy());
         // Nothing works on a failed history, and each call says why.
         QList<HistoryRow> rows;
         EXPECT_FALSE(db.readAll(&rows));
@@ -521,11 +525,298 @@ TEST_F(HistoryDbTest, ReadAllFailsWhenTheTableHasGone) {
     EXPECT_FALSE(db.readAll(&rows));
     EXPECT_TRUE(db.lastError().contains(QStringLiteral("no such table")))
         << db.lastError().toStdString();
+    EXPECT_FALSE(db.lastErrorWasBusy());
     EXPECT_FALSE(db.addRecord(QStringLiteral("/m/Rec 2.mp3")));
+    EXPECT_FALSE(db.lastErrorWasBusy());
     EXPECT_FALSE(db.hasFilename(QStringLiteral("Rec 1.mp3")));
     EXPECT_FALSE(db.lastError().isEmpty());
     EXPECT_EQ(db.pruneMissing(), -1);
     EXPECT_FALSE(db.lastError().isEmpty());
+}
+
+// A statement that meets another program's lock must give up within a fraction of a second
+// (the window waits for it) and say that the database was busy, for every way a lock is held.
+// The bound is loose on purpose: it tells a short wait from SQLite's five-second default.
+TEST_F(HistoryDbTest, LockedDatabaseFailsQuicklyAndSaysBusy) {
+    constexpr qint64 kQuickMs = 2000;
+    const struct {
+        const char* what;
+        DatabaseLock::Holder holder;
+        QString begin;
+        bool readsBlocked;
+    } cases[] = {
+        {"sqlite3 shell, exclusive", DatabaseLock::Holder::SqliteShell,
+         QStringLiteral("BEGIN EXCLUSIVE"), true},
+        {"sqlite3 shell, immediate", DatabaseLock::Holder::SqliteShell,
+         QStringLiteral("BEGIN IMMEDIATE"), false},
+        {"second connection, exclusive", DatabaseLock::Holder::SecondConnection,
+         QStringLiteral("BEGIN EXCLUSIVE"), true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir + QStringLiteral("/locked-%1.db").arg(++round);
+        const QString rec = dir + QStringLiteral("/gone-%1.mp3").arg(round);
+        HistoryDb db;
+        ASSERT_TRUE(db.open(path)) << db.lastError().toStdString();
+        ASSERT_TRUE(db.addRecord(rec));
+
+        DatabaseLock lock;
+        QString why;
+        ASSERT_TRUE(lock.acquire(c.holder, path, c.begin, &why)) << why.toStdString();
+
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(db.addRecord(QStringLiteral("/m/Rec new.mp3")));
+        EXPECT_LT(timer.elapsed(), kQuickMs);
+        EXPECT_TRUE(db.lastErrorWasBusy()) << db.lastError().toStdString();
+        EXPECT_TRUE(db.lastError().contains(QStringLiteral("locked")))
+            << db.lastError().toStdString();
+
+        // The pruning pass has a row to delete; it fails as a whole and says why.
+        timer.restart();
+        EXPECT_EQ(db.pruneMissing(), -1);
+        EXPECT_LT(timer.elapsed(), kQuickMs);
+        EXPECT_TRUE(db.lastErrorWasBusy()) << db.lastError().toStdString();
+
+        QList<HistoryRow> rows;
+        timer.restart();
+        const bool read = db.readAll(&rows);
+        EXPECT_LT(timer.elapsed(), kQuickMs);
+        if (c.readsBlocked) {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(db.lastErrorWasBusy()) << db.lastError().toStdString();
+            // A connection opened now cannot even read the schema; it fails the same way.
+            HistoryDb late;
+            timer.restart();
+            EXPECT_FALSE(late.open(path));
+            EXPECT_LT(timer.elapsed(), kQuickMs);
+            EXPECT_TRUE(late.lastErrorWasBusy()) << late.lastError().toStdString();
+        } else {
+            // Readers are not held up by a writer's reserved lock.
+            EXPECT_TRUE(read) << db.lastError().toStdString();
+            EXPECT_FALSE(db.lastErrorWasBusy());
+            EXPECT_EQ(rows.size(), 1);
+        }
+
+        // Once the other side lets go, the same connection works and the flag clears.
+        lock.release();
+        EXPECT_TRUE(db.addRecord(QStringLiteral("/m/Rec new.mp3"))) << db.lastError().toStdString();
+        EXPECT_FALSE(db.lastErrorWasBusy());
+        EXPECT_EQ(db.pruneMissing(), 2) << db.lastError().toStdString();
+        ASSERT_TRUE(db.readAll(&rows));
+        EXPECT_TRUE(rows.isEmpty());
+    }
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Everything a caller can do on a history that failed to open fails, and says why.
+void expectNothingWorks(HistoryDb& db) {
+    EXPECT_FALSE(db.isOpen());
+    QList<HistoryRow> rows;
+    EXPECT_FALSE(db.readAll(&rows));
+    EXPECT_FALSE(db.lastError().isEmpty());
+    EXPECT_FALSE(db.addRecord(QStringLiteral("/x/Rec.mp3")));
+    EXPECT_FALSE(db.clear());
+    EXPECT_EQ(db.pruneMissing(), -1);
+    HistoryRow row;
+    EXPECT_FALSE(db.findById(1, &row));
+    EXPECT_FALSE(db.lastError().isEmpty());
+}
+
+// A history left by an older build or by another program: its tblData lacks columns the
+// statements need. Opening it must refuse the file and leave it exactly as it was; a table that
+// has every column (in any letter case, with more besides) is a history like any other.
+TEST_F(HistoryDbTest, TableWithoutTheSchemaColumnsIsRefusedAndLeftAlone) {
+    const struct {
+        const char* what;
+        QString sql;
+        QStringList missing;  // empty: the file must open
+    } cases[] = {
+        {"two columns only",
+         QStringLiteral("CREATE TABLE tblData(id_data INTEGER PRIMARY KEY, filename TEXT);"
+                        "INSERT INTO tblData(filename) VALUES('Rec 1.mp3'),('Rec 2.mp3');"),
+         {QStringLiteral("filedir"), QStringLiteral("filepath"), QStringLiteral("date_created")}},
+        {"older table without date_created",
+         QStringLiteral("CREATE TABLE tblData(id_data INTEGER PRIMARY KEY AUTOINCREMENT,"
+                        " filename VARCHAR(255) UNIQUE NOT NULL, filedir text NOT NULL,"
+                        " filepath text NOT NULL);"
+                        "INSERT INTO tblData(filename,filedir,filepath) VALUES"
+                        "('Rec 1.mp3','/m','/m/Rec 1.mp3');"),
+         {QStringLiteral("date_created")}},
+        {"another program's table of that name",
+         QStringLiteral("CREATE TABLE tblData(key TEXT, value BLOB);"
+                        "CREATE TABLE settings(x);"
+                        "INSERT INTO tblData VALUES('a', x'00ff'),('b', NULL);"),
+         {QStringLiteral("id_data"), QStringLiteral("filename"), QStringLiteral("filedir"),
+          QStringLiteral("filepath"), QStringLiteral("date_created")}},
+        {"a view named tblData",
+         QStringLiteral("CREATE TABLE t(x);INSERT INTO t VALUES(1);"
+                        "CREATE VIEW tblData AS SELECT x AS id_data, x AS filename FROM t;"),
+         {QStringLiteral("filedir"), QStringLiteral("filepath"), QStringLiteral("date_created")}},
+        {"every column, other letter case, one more column",
+         QStringLiteral("CREATE TABLE tblData(ID_DATA INTEGER PRIMARY KEY AUTOINCREMENT,"
+                        " FileName TEXT UNIQUE NOT NULL, filedir TEXT NOT NULL,"
+                        " filepath TEXT NOT NULL, date_created DATETIME NOT NULL"
+                        " DEFAULT CURRENT_TIMESTAMP, note TEXT);"
+                        "INSERT INTO tblData(filename,filedir,filepath) VALUES"
+                        "('Rec 1.mp3','/m','/m/Rec 1.mp3');"),
+         {}},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir + QStringLiteral("/schema-%1.db").arg(++round);
+        const CliResult made = sqliteCli(path, c.sql);
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        const QByteArray before = fileBytes(path);
+        ASSERT_FALSE(before.isEmpty());
+
+        HistoryDb db;
+        if (c.missing.isEmpty()) {
+            ASSERT_TRUE(db.open(path)) << db.lastError().toStdString();
+            QList<HistoryRow> rows;
+            ASSERT_TRUE(db.readAll(&rows)) << db.lastError().toStdString();
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows[0].filepath, QStringLiteral("/m/Rec 1.mp3"));
+            EXPECT_TRUE(db.addRecord(QStringLiteral("/m/Rec 2.mp3")))
+                << db.lastError().toStdString();
+            continue;
+        }
+        EXPECT_FALSE(db.open(path));
+        const QString error = db.lastError();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("the table tblData lacks the column")))
+            << error.toStdString();
+        for (const QString& column : c.missing) {
+            EXPECT_TRUE(error.contains(column))
+                << column.toStdString() << " in " << error.toStdString();
+        }
+        EXPECT_FALSE(db.lastErrorWasBusy());
+        expectNothingWorks(db);
+        // Not a byte written, and no journal left behind.
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+}
+
+// A real history whose file has a damaged page (a disk fault, a copy cut short). The page check
+// must catch it at open, before any statement could write into the file, and say what it found.
+TEST_F(HistoryDbTest, DamagedPagesFailOpenAndLeaveTheFileAsItWas) {
+    {
+        HistoryDb db;  // the table exactly as the program makes it
+        ASSERT_TRUE(db.open(dbPath)) << db.lastError().toStdString();
+    }
+    // Enough rows for tblData and its file-name index to span many pages.
+    const CliResult filled = sqliteCli(
+        dbPath, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                               "WHERE i < 2000) INSERT INTO tblData(filename,filedir,filepath) "
+                               "SELECT 'Rec '||i||'.mp3', '/m', '/m/Rec '||i||'.mp3' FROM n;"));
+    ASSERT_EQ(filled.exitCode, 0) << filled.err.toStdString();
+    const int pageSize = cliScalar(dbPath, QStringLiteral("PRAGMA page_size;")).toInt();
+    const int pageCount = cliScalar(dbPath, QStringLiteral("PRAGMA page_count;")).toInt();
+    const int tableRoot =
+        cliScalar(dbPath,
+                  QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='tblData';"))
+            .toInt();
+    const int indexRoot =
+        cliScalar(dbPath, QStringLiteral("SELECT rootpage FROM sqlite_master "
+                                         "WHERE type='index' AND tbl_name='tblData';"))
+            .toInt();
+    ASSERT_GT(pageSize, 0);
+    ASSERT_GT(pageCount, 10);
+    ASSERT_EQ(tableRoot, 2);
+    ASSERT_GT(indexRoot, 2);
+    const QByteArray good = fileBytes(dbPath);
+    ASSERT_EQ(good.size(), qint64(pageSize) * pageCount);
+    {
+        HistoryDb db;
+        ASSERT_TRUE(db.open(dbPath)) << db.lastError().toStdString();  // sound before the damage
+    }
+
+    // Overwrites the cell pointers of one page (after its 12-byte header), so its b-tree cells
+    // point outside the page; or cuts the file short.
+    const auto smashPage = [&](int page) {
+        QByteArray bytes = good;
+        bytes.replace(qsizetype(page - 1) * pageSize + 16, 64, QByteArray(64, '\xff'));
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString mentions;  // a text the reason must hold besides "malformed"
+    } cases[] = {
+        // SQLite may stop the check itself on this page; its own message then says enough.
+        {"tblData's root page", smashPage(tableRoot), QStringLiteral("malformed")},
+        {"the file-name index's root page", smashPage(indexRoot),
+         QStringLiteral("page %1").arg(indexRoot)},
+        {"the file cut in half", good.left(good.size() / 2), QStringLiteral("malformed")},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir + QStringLiteral("/damaged-%1.db").arg(++round);
+        ASSERT_TRUE(writeFile(path, c.bytes));
+
+        HistoryDb db;
+        EXPECT_FALSE(db.open(path));
+        EXPECT_TRUE(db.lastError().contains(QStringLiteral("malformed")))
+            << db.lastError().toStdString();
+        EXPECT_TRUE(db.lastError().contains(c.mentions)) << db.lastError().toStdString();
+        EXPECT_FALSE(db.lastErrorWasBusy());
+        expectNothingWorks(db);
+        EXPECT_EQ(fileBytes(path), c.bytes);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+
+        // The object is not spoilt: it opens a sound history next.
+        EXPECT_TRUE(db.open(dbPath)) << db.lastError().toStdString();
+        EXPECT_TRUE(db.hasFilename(QStringLiteral("Rec 2000.mp3")));
+    }
+}
+
+// The statements are prepared once and run again and again; a look-up that stops after its
+// first row must still let go of the file, or another program could not write to it until the
+// next call. Reopening and destroying must leave no query on a removed connection.
+TEST_F(HistoryDbTest, ReusedStatementsHoldNoLockBetweenCalls) {
+    QStringList warnings;
+    static QStringList* sink = nullptr;
+    sink = &warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) {
+            if (sink) sink->append(msg);
+        });
+    {
+        HistoryDb db;
+        ASSERT_TRUE(db.open(dbPath));
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(db.addRecord(QStringLiteral("/m/Rec %1.mp3").arg(i)));
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_TRUE(db.hasFilename(QStringLiteral("Rec 1.mp3")));
+            HistoryRow row;
+            EXPECT_TRUE(db.findById(2, &row));
+            EXPECT_EQ(row.filename, QStringLiteral("Rec 2.mp3"));
+            QList<HistoryRow> rows;
+            ASSERT_TRUE(db.readAll(&rows));
+            EXPECT_EQ(rows.size(), 3);
+            // No waiting: the write lock must be free right now.
+            const CliResult write =
+                sqliteCli(dbPath, QStringLiteral(".timeout 0\nBEGIN EXCLUSIVE;\nUPDATE tblData SET "
+                                                 "filedir='/m' WHERE id_data=1;\nCOMMIT;\n"));
+            EXPECT_EQ(write.exitCode, 0) << write.err.toStdString();
+            EXPECT_TRUE(write.err.isEmpty()) << write.err.toStdString();
+        }
+        ASSERT_TRUE(db.open(dbPath)) << db.lastError().toStdString();
+        EXPECT_TRUE(db.hasFilename(QStringLiteral("Rec 3.mp3")));
+    }
+    qInstallMessageHandler(previous);
+    sink = nullptr;
+    for (const QString& w : warnings) {
+        EXPECT_FALSE(w.contains(QStringLiteral("still in use"))) << w.toStdString();
+    }
 }
 
 }  // namespace
