@@ -23,9 +23,26 @@ enum TStreamFormat : std::int32_t {
 
 }  // namespace libZPlay
 
-// What GetInputInfo fills: the device's name as the system lists it.
+// What GetInputInfo fills: the device's name as the system lists it, and its identity, which
+// stays the same while the device is present even when other devices come and go (positions
+// do not).
 struct InputDeviceInfo {
     QString deviceName;
+    QString deviceId;
+};
+
+// What became of the last recording: valid from the end of Stop (or from engineError) until the
+// next Play.
+struct RecordingOutcome {
+    // Where the file really is. Differs from the output file when its folder vanished during the
+    // recording and the file had to be written out again elsewhere.
+    QString path;
+    bool rescued = false;
+    std::int64_t framesWritten = 0;
+    // Captured audio thrown away because the encoder or the disk fell behind.
+    std::int64_t framesDropped = 0;
+    // Why the file may be incomplete; empty when all captured audio reached it.
+    QString error;
 };
 
 // Codes carried by AudioEngine::engineError.
@@ -63,6 +80,11 @@ public:
     virtual bool SetOutputFile(const QString& path, libZPlay::TStreamFormat format, int flag) = 0;
 
     QString lastError() const { return m_lastError; }
+
+    // The last recording's outcome (see RecordingOutcome).
+    virtual RecordingOutcome lastRecording() const { return {}; }
+    // Where a take is saved when the folder of its output file vanished and cannot be made again.
+    virtual void setRescueFolder(const QString& folder) { Q_UNUSED(folder); }
 
     // Latest input peak per channel (0..1), updated while recording; safe to read from any thread.
     float peakLevel(int channel) const {

@@ -3,30 +3,44 @@
 #include "AudioEngine.h"
 
 #include <QAudioDevice>
+#include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
-class QMediaDevices;
-class QTimer;
+class AudioFileWriter;
 class PlaybackDecoder;
-class CaptureSink;
+class PreviewSession;
+class QMediaDevices;
+class RecordingSession;
 
 // The engine over Qt Multimedia (devices, capture, playback) and FFmpeg (files).
 //
-// Recording: the Qt audio source lives on a capture thread of its own and writes into a
-// CaptureSink, which only copies into a lock-free ring and measures the peaks. An encoder thread
-// drains the ring into the AudioFileWriter and flushes the file twice a second, so a crash loses
-// little. Stop and faults finish the file on the encoder thread; faults reach the owner's thread
-// as engineError.
+// It keeps an explicit state and hands the work to one session at a time: a RecordingSession
+// (capture thread, ring, encoder thread, device watch, fault record) or a PreviewSession (decoder
+// and playback thread). Every call comes from the owner's thread; sessions report back to it
+// through queued signals.
 //
-// Playback: a playback thread owns a QAudioSink that pulls decoded audio from the file as it
-// plays.
+// Inputs are remembered by identity: SelectInput resolves the index against the list of that
+// moment, and a device that has gone since is refused by name, never replaced by whatever sits at
+// its old position now.
 class QtAudioEngine : public AudioEngine {
     Q_OBJECT
 
 public:
+    enum class State {
+        Idle,       // nothing open
+        InputOpen,  // an input is open, not recording
+        Recording,
+        Paused,    // recording, paused
+        FileOpen,  // a file is open for preview, not playing
+        Playing,
+        PlaybackPaused,  // playing, paused
+    };
+
     explicit QtAudioEngine(QObject* parent = nullptr);
     ~QtAudioEngine() override;
 
@@ -42,47 +56,66 @@ public:
     bool SelectInput(int index) override;
     bool SetOutputFile(const QString& path, libZPlay::TStreamFormat format, int flag) override;
 
+    RecordingOutcome lastRecording() const override { return m_lastRecording; }
+    void setRescueFolder(const QString& folder) override { m_rescueFolder = folder; }
+
+    State state() const { return m_state; }
     // A recording runs (or is paused).
-    bool isRecording() const { return m_recording != nullptr; }
+    bool isRecording() const { return m_state == State::Recording || m_state == State::Paused; }
     // A file is being played (or is paused).
-    bool isPlaying() const { return m_playback != nullptr; }
-    bool isPaused() const;
+    bool isPlaying() const { return m_state == State::Playing || m_state == State::PlaybackPaused; }
+    bool isPaused() const { return m_state == State::Paused || m_state == State::PlaybackPaused; }
 
-    // Silence after which a running input counts as lost.
-    static constexpr int kNoDataTimeoutMs = 2000;
-    // How often the encoder pushes the file to disk.
-    static constexpr int kFlushIntervalMs = 500;
-    // How often a running recording checks that its input is still listed.
-    static constexpr int kDevicePollMs = 100;
-
-    struct Recording;
-    struct Playback;
+    // ---- test hooks ----
+    // Makes the file writer of each new recording; the default is AudioFileWriter::create. Lets
+    // a test wrap the real writer, e.g. with one that is slow. An empty function restores it.
+    using WriterFactory = std::function<std::unique_ptr<AudioFileWriter>(
+        const QString& path, libZPlay::TStreamFormat format, QString* error)>;
+    void setWriterFactoryForTesting(WriterFactory factory) { m_writerFactory = std::move(factory); }
+    // Ring size, in device frames, of each new recording; 0 restores the default (about twelve
+    // seconds).
+    void setRingCapacityForTesting(std::size_t frames) { m_ringFrames = frames; }
 
 private:
-    friend class CaptureSink;
-    void publishPeak(int channel, float value) { setPeak(channel, value); }
+    static bool transitionAllowed(State from, State to);
+    void setState(State to);
 
+    bool startRecording();
+    bool startPreview();
+    // Ends a running recording (its file complete) and returns to InputOpen; false with *error
+    // when the file could not be written completely.
     bool endRecording(QString* error);
-    void endPlayback();
+    // Ends a running preview and returns to FileOpen.
+    void endPreview();
+    // Ends whatever runs and forgets what was open.
+    void closeAll();
+
     void onRecordingEnded(quint64 id);
-    void onPlaybackEnded(quint64 id, bool failed, const QString& text);
+    void onPreviewEnded(quint64 id, bool failed, const QString& text);
     void onInputsChanged();
-    static void encoderMain(QtAudioEngine* engine, Recording* rec);
 
-    enum class Mode { None, Input, File };
-    Mode m_mode = Mode::None;
-
+    State m_state = State::Idle;
     QMediaDevices* m_devices = nullptr;
-    QTimer* m_devicePoll = nullptr;
-    int m_selectedInput = 0;
-    QAudioDevice m_inputDevice;
+
+    // The input chosen with SelectInput. Before any choice the first listed input is used; after
+    // a failed choice none is.
+    enum class Selection { Default, Chosen, Invalid };
+    Selection m_selection = Selection::Default;
+    QByteArray m_selectedId;
+    QString m_selectedName;
+    QAudioDevice m_inputDevice;  // the open input
+
     QString m_outputPath;
     libZPlay::TStreamFormat m_outputFormat = libZPlay::sfMp3;
-    std::unique_ptr<Recording> m_recording;
+    QString m_rescueFolder;
+    WriterFactory m_writerFactory;
+    std::size_t m_ringFrames = 0;
+    std::unique_ptr<RecordingSession> m_recording;
+    RecordingOutcome m_lastRecording;
 
     QString m_playPath;
     std::unique_ptr<PlaybackDecoder> m_decoder;
-    std::unique_ptr<Playback> m_playback;
+    std::unique_ptr<PreviewSession> m_preview;
 
     quint64 m_nextId = 1;
 };

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: in a normal build and under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Starts a private PulseAudio for the audio tests and stops it on exit.
+# UndefinedBehaviorSanitizer; then the tests of the threaded parts (the frame ring, the recording
+# engine, the recording controller) a third time under ThreadSanitizer. Starts a private
+# PulseAudio for the audio tests and stops it on exit. Last, builds the Debian package and runs
+# lintian on it (scripts/package.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh" test
@@ -24,9 +27,36 @@ echo "== tests (normal build)"
 ctest --test-dir "$here/build-tests" --output-on-failure -j 2 || status=1
 
 echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
+# Tests too long to run under a sanitizer skip themselves when VOSPA_SKIP_HUGE is set.
+export VOSPA_SKIP_HUGE=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$here/build-asan" --output-on-failure -j 2 || status=1
+
+echo "== tests (ThreadSanitizer: frame ring, engine, controller)"
+# Only the tests whose code shares data between threads, to keep this run short.
+tsan="$here/build-tsan"
+if [[ ! -f "$tsan/build.ninja" ]]; then
+    cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSPA_TSAN=ON \
+        -DVOSPA_BUILD_BENCH=OFF -DVOSPA_TEST_AREAS="audio app" >/dev/null
+fi
+tsan_targets=(engine_ring_test engine_devices_test engine_faults_test engine_drops_test
+    engine_preview_test engine_capture_test)
+if cmake --build "$tsan" --target help | grep -q '^controller_tests:'; then
+    tsan_targets+=(controller_tests)
+fi
+if cmake --build "$tsan" -j "$(nproc)" --target "${tsan_targets[@]}"; then
+    # Targets left unbuilt register a placeholder test named <target>_NOT_BUILT: skip those.
+    # die_after_fork=0: the tests start pactl and child processes from a threaded process.
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$here/tests/tsan.supp" \
+        ctest --test-dir "$tsan" --output-on-failure -j 2 -E '_NOT_BUILT$' ||
+        status=1
+else
+    status=1
+fi
+
+echo "== Debian package (release build, checked by lintian)"
+"$here/scripts/package.sh" || status=1
 
 exit $status

@@ -51,6 +51,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "live_record: %s\n", qPrintable(engine->lastError()));
             status = 1;
         }
+        // A benchmark whose recording lost audio measured less work than it claims.
+        const RecordingOutcome outcome = engine->lastRecording();
+        if (outcome.framesDropped > 0) {
+            std::fprintf(stderr, "live_record: %lld frames dropped\n",
+                         static_cast<long long>(outcome.framesDropped));
+            status = 1;
+        }
         app.quit();
     });
     app.exec();

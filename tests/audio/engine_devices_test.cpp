@@ -78,3 +78,60 @@ TEST(EngineDevices, IdleOperationsAreHarmless) {
     EXPECT_EQ(engine->peakLevel(0), 0.0f);
     EXPECT_EQ(engine->peakLevel(5), 0.0f);
 }
+
+// Every listed input has an identity of its own, and asking twice gives the same one.
+TEST(EngineDevices, InputsCarryDistinctIdentities) {
+    VOSPA_REQUIRE_SOUND_SERVER();
+    auto engine = CreateEngine();
+    const int count = engine->EnumerateInputs();
+    ASSERT_GE(count, 2);
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+        InputDeviceInfo info;
+        ASSERT_TRUE(engine->GetInputInfo(i, &info));
+        EXPECT_FALSE(info.deviceId.isEmpty()) << info.deviceName.toStdString();
+        InputDeviceInfo again;
+        ASSERT_TRUE(engine->GetInputInfo(i, &again));
+        EXPECT_EQ(again.deviceId, info.deviceId);
+        ids << info.deviceId;
+    }
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), count) << ids.join(", ").toStdString();
+}
+
+// A chosen input that has gone is refused by name, at OpenSource and at Play, even when another
+// input has taken its place in the list meanwhile; nothing is recorded from that other input.
+TEST(EngineDevices, ChosenInputThatVanishedIsRefusedByName) {
+    VOSPA_REQUIRE_SOUND_SERVER();
+    auto engine = CreateEngine();
+    const QString dir = testenv::makeTempDir(QStringLiteral("identity"));
+    for (const bool vanishAfterOpen : {false, true}) {
+        SCOPED_TRACE(vanishAfterOpen ? "vanished after OpenSource" : "vanished before OpenSource");
+        VanishingInput chosen;
+        ASSERT_TRUE(chosen.load(QStringLiteral("ChosenMic")));
+        ASSERT_TRUE(waitForInput(*engine, QStringLiteral("ChosenMic"), true));
+        const int index = findInput(*engine, QStringLiteral("ChosenMic"));
+        ASSERT_TRUE(engine->SelectInput(index));
+        if (vanishAfterOpen) {
+            ASSERT_TRUE(engine->OpenSource(kWaveIn, libZPlay::sfAutodetect));
+        }
+
+        ASSERT_TRUE(chosen.unload());
+        ASSERT_TRUE(waitForInput(*engine, QStringLiteral("ChosenMic"), false));
+        VanishingInput other;
+        ASSERT_TRUE(other.load(QStringLiteral("OtherMic")));
+        ASSERT_TRUE(waitForInput(*engine, QStringLiteral("OtherMic"), true));
+
+        const QString path = dir + QStringLiteral("/Rec%1.wav").arg(int(vanishAfterOpen));
+        const bool started = engine->OpenSource(kWaveIn, libZPlay::sfAutodetect) &&
+                             engine->SetOutputFile(path, libZPlay::sfWav, 0) && engine->Play();
+        EXPECT_FALSE(started);
+        EXPECT_TRUE(engine->lastError().contains(QLatin1String("\"ChosenMic\"")) &&
+                    engine->lastError().contains(QLatin1String("no longer available")))
+            << engine->lastError().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_TRUE(engine->Stop());
+        ASSERT_TRUE(other.unload());
+        ASSERT_TRUE(waitForInput(*engine, QStringLiteral("OtherMic"), false));
+    }
+}

@@ -29,33 +29,6 @@ struct ErrorCatcher {
     }
 };
 
-// An input of its own that the test can make vanish, without touching the shared devices.
-class VanishingInput {
-public:
-    bool load() {
-        int rc = -1;
-        m_module =
-            testenv::pactl(
-                {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                 QStringLiteral("master=tonesink.monitor"), QStringLiteral("source_name=vanishmic"),
-                 QStringLiteral("source_properties=device.description=VanishMic")},
-                &rc)
-                .trimmed();
-        return rc == 0 && !m_module.isEmpty();
-    }
-    bool unload() {
-        if (m_module.isEmpty()) return true;
-        int rc = -1;
-        testenv::pactl({QStringLiteral("unload-module"), m_module}, &rc);
-        m_module.clear();
-        return rc == 0;
-    }
-    ~VanishingInput() { unload(); }
-
-private:
-    QString m_module;
-};
-
 class EngineDeviceLost : public testing::TestWithParam<FormatCase> {};
 
 }  // namespace
@@ -87,6 +60,10 @@ TEST_P(EngineDeviceLost, EndsTheRecordingKeepsTheFileAndReportsIt) {
     auto* qt = qobject_cast<QtAudioEngine*>(engine.get());
     ASSERT_NE(qt, nullptr);
     EXPECT_FALSE(qt->isRecording());
+    // By the time the error arrives the outcome says what became of the take.
+    const RecordingOutcome outcome = engine->lastRecording();
+    EXPECT_EQ(outcome.path, path);
+    EXPECT_EQ(outcome.error, errors.text);
     EXPECT_TRUE(engine->Stop());
     testenv::spin(300);
     EXPECT_EQ(errors.count, 1);
@@ -98,6 +75,7 @@ TEST_P(EngineDeviceLost, EndsTheRecordingKeepsTheFileAndReportsIt) {
     EXPECT_GT(audio.durationSeconds(), capturedSeconds - 0.3);
     EXPECT_LT(audio.durationSeconds(), capturedSeconds + 0.1);
     EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 440.0, 3.0);
+    EXPECT_NEAR(double(outcome.framesWritten) / 44100, audio.durationSeconds(), 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EngineDeviceLost,
@@ -165,6 +143,9 @@ TEST(EngineFaults, FailedWriteEndsTheRecordingAndReportsIt) {
     ASSERT_TRUE(reported) << "no engineError after the writes failed";
     EXPECT_EQ(errors.code, int(EngineErrorCode::WriteFailed));
     EXPECT_FALSE(errors.text.isEmpty());
+    EXPECT_EQ(engine->lastRecording().path, path);
+    EXPECT_TRUE(engine->lastRecording().error.startsWith(errors.text))
+        << engine->lastRecording().error.toStdString();
     EXPECT_FALSE(qobject_cast<QtAudioEngine*>(engine.get())->isRecording());
     EXPECT_TRUE(engine->Stop());
 

@@ -1,7 +1,6 @@
-// The ring between capture and encoder, and the conversion of foreign device formats.
+// The conversion of foreign device formats (the ring has its own tests in engine_ring_test).
 
 #include "CaptureConverter.h"
-#include "RingBuffer.h"
 
 #include "AudioProbe.h"
 
@@ -10,60 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <thread>
 #include <vector>
-
-TEST(EngineRing, WrapsAndRefusesWhatDoesNotFit) {
-    SpscByteRing ring(10);
-    ASSERT_EQ(ring.capacity(), 16u);
-    char out[32] = {};
-    EXPECT_EQ(ring.push("abcdefghijkl", 12), 12u);
-    EXPECT_EQ(ring.pop(out, 10), 10u);
-    EXPECT_EQ(std::string(out, 10), "abcdefghij");
-    // Wraps around the end of the storage.
-    EXPECT_EQ(ring.push("0123456789ABCDEFXYZ", 19), 14u);  // 2 still held, 14 free
-    EXPECT_EQ(ring.available(), 16u);
-    EXPECT_EQ(ring.pop(out, 32), 16u);
-    EXPECT_EQ(std::string(out, 16), "kl0123456789ABCD");
-    EXPECT_EQ(ring.available(), 0u);
-    EXPECT_EQ(ring.pop(out, 4), 0u);
-}
-
-TEST(EngineRing, TwoThreadsPassEveryByteInOrder) {
-    SpscByteRing ring(1 << 12);
-    constexpr std::uint32_t kCount = 2'000'000;
-    std::thread producer([&] {
-        std::uint32_t next = 0;
-        while (next < kCount) {
-            std::uint32_t batch[37];
-            const std::uint32_t n = std::min<std::uint32_t>(37, kCount - next);
-            for (std::uint32_t i = 0; i < n; ++i) batch[i] = next + i;
-            std::size_t sent = 0;
-            const auto* bytes = reinterpret_cast<const char*>(batch);
-            while (sent < n * 4) sent += ring.push(bytes + sent, n * 4 - sent);
-            next += n;
-        }
-    });
-    std::uint32_t expected = 0;
-    std::vector<char> pending;
-    char buf[300];
-    bool inOrder = true;
-    while (expected < kCount) {
-        const std::size_t got = ring.pop(buf, sizeof buf);
-        pending.insert(pending.end(), buf, buf + got);
-        std::size_t used = 0;
-        for (; used + 4 <= pending.size(); used += 4) {
-            std::uint32_t v;
-            std::memcpy(&v, pending.data() + used, 4);
-            if (v != expected) inOrder = false;
-            ++expected;
-        }
-        pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(used));
-    }
-    producer.join();
-    EXPECT_TRUE(inOrder);
-    EXPECT_EQ(ring.available(), 0u);
-}
 
 TEST(EngineConvert, RecordingFormatPassesThrough) {
     QAudioFormat f;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Shared pieces of the engine tests: finding a named input, the table of recording formats,
-// recording for a while, and listening to what the speakers play.
+// recording for a while, an input that can be made to vanish, and listening to what the speakers
+// play.
 
 #include "AudioEngine.h"
 #include "AudioFileWriter.h"
@@ -119,6 +120,34 @@ inline bool writeToneFile(const QString& path, libZPlay::TStreamFormat format, d
                       << writer->errorString().toStdString();
     return ok;
 }
+
+// An input of its own that the test can make vanish, without touching the shared devices. It
+// plays the test tone, as ToneMic does.
+class VanishingInput {
+public:
+    bool load(const QString& description = QStringLiteral("VanishMic")) {
+        int rc = -1;
+        m_module =
+            testenv::pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                            QStringLiteral("master=tonesink.monitor"),
+                            QStringLiteral("source_name=") + description.toLower(),
+                            QStringLiteral("source_properties=device.description=") + description},
+                           &rc)
+                .trimmed();
+        return rc == 0 && !m_module.isEmpty();
+    }
+    bool unload() {
+        if (m_module.isEmpty()) return true;
+        int rc = -1;
+        testenv::pactl({QStringLiteral("unload-module"), m_module}, &rc);
+        m_module.clear();
+        return rc == 0;
+    }
+    ~VanishingInput() { unload(); }
+
+private:
+    QString m_module;
+};
 
 // Records what the speakers play, through the "SpeakersMonitor" input, while the test spins the
 // event loop.

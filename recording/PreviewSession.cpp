@@ -1,0 +1,238 @@
+#include "PreviewSession.h"
+
+#include "Logging.h"
+#include "PlaybackDecoder.h"
+#include "RecordingFormats.h"
+
+#include <QAudioSink>
+#include <QIODevice>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <future>
+
+namespace {
+
+QAudioFormat playbackFormat() {
+    QAudioFormat f;
+    f.setSampleRate(formats::kSampleRate);
+    f.setChannelCount(formats::kChannels);
+    f.setSampleFormat(QAudioFormat::Int16);
+    return f;
+}
+
+QString audioErrorText(QAudio::Error error) {
+    switch (error) {
+        case QAudio::OpenError:
+            return QStringLiteral("the device could not be opened");
+        case QAudio::IOError:
+            return QStringLiteral("the device stopped working");
+        case QAudio::UnderrunError:
+            return QStringLiteral("the device ran out of data");
+        case QAudio::FatalError:
+            return QStringLiteral("the device failed");
+        case QAudio::NoError:
+            break;
+    }
+    return QStringLiteral("no error");
+}
+
+// Hands decoded audio to the Qt audio sink, which pulls it on the playback thread.
+class DecoderDevice : public QIODevice {
+public:
+    explicit DecoderDevice(std::unique_ptr<PlaybackDecoder> decoder)
+        : m_decoder(std::move(decoder)) {}
+
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_decoder->atEnd(); }
+    qint64 bytesAvailable() const override {
+        return (m_decoder->atEnd() ? 0 : 1 << 16) + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override { return m_decoder->read(data, maxSize); }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::unique_ptr<PlaybackDecoder> m_decoder;
+};
+
+// Owns the Qt audio sink; lives on the playback thread.
+class PlaybackWorker : public QObject {
+public:
+    explicit PlaybackWorker(std::function<void(bool, const QString&)> ended)
+        : m_ended(std::move(ended)) {}
+    ~PlaybackWorker() override { stop(); }
+
+    bool start(const QAudioDevice& output, std::unique_ptr<PlaybackDecoder> decoder,
+               QString* error) {
+        const QString name = decoder->path();
+        m_device = new DecoderDevice(std::move(decoder));
+        m_device->setParent(this);
+        m_device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        m_sink = new QAudioSink(output, playbackFormat(), this);
+        m_endTimer = new QTimer(this);
+        m_endTimer->setSingleShot(true);
+        connect(m_endTimer, &QTimer::timeout, this, [this] { finish(); });
+        connect(m_sink, &QAudioSink::stateChanged, this, [this, name](QAudio::State state) {
+            if (m_done) return;
+            if (state == QAudio::IdleState && m_device->atEnd()) {
+                // The sink has taken the last bytes; let what it still buffers play out.
+                const qint64 buffered =
+                    std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree());
+                const int ms =
+                    int(buffered * 1000 / (formats::kSampleRate * formats::kBytesPerFrame));
+                m_endTimer->start(ms + 150);
+            } else if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError) {
+                // Not from inside the sink's own signal: finishing deletes the sink.
+                m_failure = QStringLiteral("Playing \"%1\" failed: %2")
+                                .arg(name, audioErrorText(m_sink->error()));
+                m_endTimer->start(0);
+            }
+        });
+        m_sink->start(m_device);
+        if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
+            if (error)
+                *error = QStringLiteral("Cannot play \"%1\": %2")
+                             .arg(name, audioErrorText(m_sink->error()));
+            stop();
+            return false;
+        }
+        return true;
+    }
+
+    void stop() {
+        m_done = true;
+        if (m_endTimer) m_endTimer->stop();
+        if (m_sink) {
+            m_sink->stop();
+            delete m_sink;
+            m_sink = nullptr;
+        }
+        if (m_device) {
+            m_device->close();
+            delete m_device;
+            m_device = nullptr;
+        }
+    }
+
+    void suspend() {
+        if (m_sink && !m_done) m_sink->suspend();
+    }
+    void resume() {
+        if (m_sink && !m_done) m_sink->resume();
+    }
+
+private:
+    void finish() {
+        if (m_done) return;
+        stop();
+        if (!m_failure.isEmpty()) qCWarning(lcRecording).noquote() << m_failure;
+        m_ended(!m_failure.isEmpty(), m_failure);
+    }
+
+    std::function<void(bool, const QString&)> m_ended;
+    DecoderDevice* m_device = nullptr;
+    QAudioSink* m_sink = nullptr;
+    QTimer* m_endTimer = nullptr;
+    QString m_failure;
+    bool m_done = false;
+};
+
+}  // namespace
+
+// The playback thread. The sink is made, run and destroyed here; the owner hands the decoder
+// over before the thread starts and learns how the start went through std::promise, so that the
+// thread checker sees the ordering too.
+class PlaybackThread : public QThread {
+public:
+    PlaybackThread(PreviewSession* session, const QAudioDevice& output,
+                   std::unique_ptr<PlaybackDecoder> decoder)
+        : m_session(session), m_output(output), m_decoder(std::move(decoder)) {
+        setObjectName(QStringLiteral("vospa-playback"));
+    }
+
+    bool begin(QString* error) {
+        std::future<QString> started = m_started.get_future();
+        start(QThread::HighPriority);
+        const QString failure = started.get();
+        if (failure.isEmpty()) return true;
+        end();
+        if (error) *error = failure;
+        return false;
+    }
+
+    void end() {
+        if (m_ended) return;
+        m_ended = true;
+        std::future<void> exited = m_exited.get_future();
+        quit();
+        exited.wait();
+        wait();
+    }
+
+protected:
+    void run() override {
+        {
+            PreviewSession* session = m_session;
+            const quint64 id = session->id();
+            PlaybackWorker worker([session, id](bool failed, const QString& text) {
+                emit session->ended(id, failed, text);
+            });
+            QObject::connect(session, &PreviewSession::suspendRequested, &worker,
+                             &PlaybackWorker::suspend);
+            QObject::connect(session, &PreviewSession::resumeRequested, &worker,
+                             &PlaybackWorker::resume);
+            QString error;
+            if (worker.start(m_output, std::move(m_decoder), &error)) {
+                m_started.set_value(QString());
+                exec();
+            } else {
+                m_started.set_value(error);
+            }
+            worker.stop();
+        }
+        m_exited.set_value();
+    }
+
+private:
+    PreviewSession* const m_session;
+    const QAudioDevice m_output;
+    std::unique_ptr<PlaybackDecoder> m_decoder;
+    std::promise<QString> m_started;
+    std::promise<void> m_exited;
+    bool m_ended = false;  // owner's thread only
+};
+
+PreviewSession::PreviewSession(quint64 id) : m_id(id) {}
+
+std::unique_ptr<PreviewSession> PreviewSession::start(quint64 id, const QAudioDevice& output,
+                                                      std::unique_ptr<PlaybackDecoder> decoder,
+                                                      QString* error) {
+    const QString name = decoder ? decoder->path() : QString();
+    QString reason;
+    if (!decoder)
+        reason = QStringLiteral("No file is open");
+    else if (output.isNull())
+        reason = QStringLiteral("There is no audio output device");
+    if (!reason.isEmpty()) {
+        qCWarning(lcRecording).noquote() << "Preview did not start:" << reason;
+        if (error) *error = reason;
+        return nullptr;
+    }
+    std::unique_ptr<PreviewSession> s(new PreviewSession(id));
+    s->m_thread = std::make_unique<PlaybackThread>(s.get(), output, std::move(decoder));
+    if (!s->m_thread->begin(&reason)) {
+        qCWarning(lcRecording).noquote() << "Preview did not start:" << reason;
+        if (error) *error = reason;
+        return nullptr;
+    }
+    qCDebug(lcRecording) << "Playing" << name << "to" << output.description();
+    return s;
+}
+
+PreviewSession::~PreviewSession() {
+    // Before the QObject goes: the thread may still emit ended() until it has stopped.
+    if (m_thread) m_thread->end();
+}
