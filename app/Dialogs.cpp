@@ -1,6 +1,8 @@
 #include "Dialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -8,15 +10,38 @@
 #include <QPushButton>
 #include <QUrl>
 
+void QtDialogs::dismissAll() {
+    m_dismissing = true;
+    // Boxes may be nested (a box opened from a box's handler): close from the top down.
+    for (int guard = 0; guard < 32; ++guard) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) break;
+        dialog->reject();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->close();
+}
+
 void QtDialogs::warning(QWidget* parent, const QString& title, const QString& text) {
+    if (m_dismissing) return;
     QMessageBox::warning(parent, title, text, QMessageBox::Ok);
 }
 
 void QtDialogs::information(QWidget* parent, const QString& title, const QString& text) {
+    if (m_dismissing) return;
     QMessageBox::information(parent, title, text, QMessageBox::Ok);
 }
 
+void QtDialogs::notice(QWidget* parent, const QString& title, const QString& text) {
+    if (m_dismissing) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 bool QtDialogs::confirm(QWidget* parent, const QString& title, const QString& text) {
+    if (m_dismissing) return false;
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
@@ -26,6 +51,7 @@ bool QtDialogs::confirm(QWidget* parent, const QString& title, const QString& te
 
 QString QtDialogs::inputBox(QWidget* parent, const QString& title, const QString& prompt,
                             const QString& defaultText) {
+    if (m_dismissing) return QString();
     bool ok = false;
     const QString text =
         QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, defaultText, &ok);
@@ -33,6 +59,7 @@ QString QtDialogs::inputBox(QWidget* parent, const QString& title, const QString
 }
 
 bool QtDialogs::chooseFolder(QWidget* parent, QString* folder) {
+    if (m_dismissing) return false;
     const QString chosen = QFileDialog::getExistingDirectory(parent, QString(), *folder);
     if (chosen.isEmpty() || !QFileInfo(chosen).isDir()) return false;
     *folder = chosen;

@@ -12,6 +12,9 @@ public:
 
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A warning that does not wait for the user: the program goes on (a recording keeps
+    // recording) while it is shown.
+    virtual void notice(QWidget* parent, const QString& title, const QString& text) = 0;
     // A Yes/No question; true for Yes.
     virtual bool confirm(QWidget* parent, const QString& title, const QString& text) = 0;
     // An input box with an editable default text; returns the text, or a null string on Cancel.
@@ -27,11 +30,21 @@ public:
 // The real dialogs: Qt message boxes, input dialog, folder dialog and the desktop's file browser.
 class QtDialogs : public Dialogs {
 public:
+    // For the end of the session (log-out, kill): closes every open box as Cancel/No/OK would,
+    // and from now on answers every question that way without showing it, so nothing keeps the
+    // program from closing.
+    void dismissAll();
+    bool dismissing() const { return m_dismissing; }
+
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;
+    void notice(QWidget* parent, const QString& title, const QString& text) override;
     bool confirm(QWidget* parent, const QString& title, const QString& text) override;
     QString inputBox(QWidget* parent, const QString& title, const QString& prompt,
                      const QString& defaultText) override;
     bool chooseFolder(QWidget* parent, QString* folder) override;
     bool openFolder(const QString& folder) override;
+
+private:
+    bool m_dismissing = false;
 };

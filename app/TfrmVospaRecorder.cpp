@@ -1,11 +1,13 @@
 #include "TfrmVospaRecorder.h"
 
 #include "AboutTexts.h"
+#include "AppLogging.h"
 #include "AudioFileWriter.h"
 #include "Dialogs.h"
 #include "RecentGallery.h"
-#include "RecordingPath.h"
-#include "RecoveryJournal.h"
+#include "RecordingController.h"
+#include "RecordingFormats.h"
+#include "SingleInstance.h"
 #include "icons/Icons.h"
 #include "widgets/ImageList.h"
 #include "widgets/Tag.h"
@@ -14,9 +16,12 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -29,11 +34,12 @@ namespace {
 
 const QString kWarningTitle = QStringLiteral("Warning");
 const QString kInformationTitle = QStringLiteral("Information");
-const QString kWaveInSource = QStringLiteral("wavein://src=microphone;volume=100;");
 const QString kSelectItem = QStringLiteral("Please select an item for this operation!");
 const QString kFileMissing = QStringLiteral(
     "File was moved, deleted or changed!\nI'm now clearing non existing files........");
 const QString kDonationAddress = QStringLiteral("donate@quorvel.example");
+// How long a passing remark stays in the status bar.
+constexpr int kStatusNoteMs = 6000;
 
 // Position in the accent selector -> the title strip's accent.
 RibbonAccent accentForSkinIndex(int index, bool* ok) {
@@ -41,6 +47,26 @@ RibbonAccent accentForSkinIndex(int index, bool* ok) {
                                              rcsaYellow};
     *ok = index >= 0 && index < int(std::size(table));
     return *ok ? table[index] : rcsaPurple;
+}
+
+// An editable list whose selection follows the typed text at once, not only at Enter or when
+// focus leaves: what the box shows is what Start, the accent and the saved settings use. Text
+// that names no item selects nothing.
+void followTypedText(QComboBox* box) {
+    QObject::connect(box, &QComboBox::editTextChanged, box, [box](const QString& text) {
+        const int match = box->findText(text, Qt::MatchFixedString);
+        if (match == box->currentIndex()) return;
+        QLineEdit* edit = box->lineEdit();
+        const int cursor = edit ? edit->cursorPosition() : 0;
+        box->setCurrentIndex(match);
+        // Changing the selection rewrites the edit (an item's own spelling, or nothing for -1);
+        // the user's typing stays as typed.
+        if (edit && edit->text() != text) {
+            const QSignalBlocker quiet(box);
+            edit->setText(text);
+            edit->setCursorPosition(cursor);
+        }
+    });
 }
 
 // A stored index outside the selector's items leaves the selector with nothing selected.
@@ -76,10 +102,7 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     FormCreate(this);
 
     // 2-4. The data folder and the paths in it.
-    settingsDir = m_services.dataFolder.isEmpty()
-                      ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                            QStringLiteral("/Quorvel/VospaAudioRecorder")
-                      : m_services.dataFolder;
+    settingsDir = m_services.dataFolder.isEmpty() ? defaultDataFolder() : m_services.dataFolder;
     settingsDir = QDir::toNativeSeparators(settingsDir);
     dbPath = settingsDir + QDir::separator() + QStringLiteral("records.db");
 
@@ -98,6 +121,7 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     readSettings(&deviceIndex);
     setTag(btnMore, tagOf(btnMore) == 0 ? 1 : 0);
     btnMore->click();
+    keepOnScreen();
 
     // 9-10. Engines and the format table.
     recorder = m_services.createEngine();
@@ -106,8 +130,12 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     connect(player.get(), &AudioEngine::engineError, this, [this](int, const QString& text) {
         warn(QStringLiteral("The preview stopped: %1").arg(text));
     });
-    formatCodes = {libZPlay::sfMp3,     libZPlay::sfOgg, libZPlay::sfFLAC,
-                   libZPlay::sfAacADTS, libZPlay::sfWav, libZPlay::sfPCM};
+    formatCodes = formats::codes();
+    m_control = std::make_unique<RecordingController>(recorder.get(), &m_history, settingsDir);
+    connect(m_control.get(), &RecordingController::outputFolderLost, this,
+            [this](const QString& text) { m_dialogs->notice(this, kWarningTitle, text); });
+    connect(m_control.get(), &RecordingController::historyChanged, this,
+            [this] { tblRecordsAfterOpen(this); });
 
     // 11-12. Devices, then the history.
     FillDeviceList(deviceIndex);
@@ -115,6 +143,10 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
 
     // A recording cut off by the last run's end is saved before anything else happens.
     recoverInterruptedRecording();
+}
+
+bool TfrmVospaRecorder::isRecording() const {
+    return m_control && m_control->isRecording();
 }
 
 TfrmVospaRecorder::~TfrmVospaRecorder() {
@@ -181,6 +213,7 @@ void TfrmVospaRecorder::fillStaticContent() {
 }
 
 void TfrmVospaRecorder::bindHandlers() {
+    for (QComboBox* box : {cmbDevice, cmdformat, cmbSkin}) followTypedText(box);
     connect(btnrecord, &QPushButton::clicked, this, [this] { btnrecordClick(btnrecord); });
     connect(btnPause, &QPushButton::clicked, this, [this] { btnPauseClick(btnPause); });
     connect(btnstop, &QPushButton::clicked, this, [this] { btnstopClick(btnstop); });
@@ -232,6 +265,31 @@ void TfrmVospaRecorder::readSettings(int* deviceIndex) {
     setTag(btnMore, ini->ReadInteger(QStringLiteral("FORMSIZE"), QStringLiteral("collapse"), 0));
 }
 
+void TfrmVospaRecorder::keepOnScreen() {
+    // A stored position may be off every screen (edited by hand, or a monitor since unplugged):
+    // the whole window goes onto the screen that holds most of it, else the primary one.
+    const QRect wanted(pos(), size());
+    QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(wanted);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = screen;
+        }
+    }
+    if (!best) best = QGuiApplication::primaryScreen();
+    if (!best) return;
+    const QRect avail = best->availableGeometry();
+    const int x = std::max(avail.left(), std::min(wanted.left(), avail.right() - width() + 1));
+    const int y = std::max(avail.top(), std::min(wanted.top(), avail.bottom() - height() + 1));
+    if (QPoint(x, y) != pos()) {
+        qCDebug(lcApp) << "stored position" << pos() << "moved onto the screen at" << QPoint(x, y);
+        move(x, y);
+    }
+}
+
 void TfrmVospaRecorder::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     FormCloseQuery(this, canClose);
@@ -243,7 +301,7 @@ void TfrmVospaRecorder::closeEvent(QCloseEvent* event) {
 
 void TfrmVospaRecorder::FormCloseQuery(QObject*, bool&) {
     // A recording still running is finished and kept, as if Stop had been pressed.
-    if (m_recording) finishRecording(QString());
+    if (isRecording()) finishRecording(QString());
 
     // A second close query in the same run writes the settings again through a fresh object.
     if (!ini) ini = std::make_unique<Settings>(settingsFile());
@@ -333,16 +391,19 @@ void TfrmVospaRecorder::FillDeviceList(int keepIndex) {
     for (int i = 0; i < recorder->EnumerateInputs(); ++i) {
         waveInInfo = InputDeviceInfo{};
         const bool ok = recorder->GetInputInfo(i, &waveInInfo);
-        cmbDevice->addItem(ok ? waveInInfo.deviceName
-                              : QStringLiteral("Input device %1").arg(i + 1));
+        // The identity goes with the item: Start records the device the item names, wherever it
+        // sits in the system's list by then.
+        cmbDevice->addItem(
+            ok ? waveInInfo.deviceName : QStringLiteral("Input device %1").arg(i + 1),
+            ok ? waveInInfo.deviceId : QString());
     }
     // Start never becomes available while a recording runs: it would restart the recorder.
     if (keepIndex >= 0 && keepIndex < cmbDevice->count()) {
         cmbDevice->setCurrentIndex(keepIndex);
-        btnrecord->setEnabled(!m_recording);
+        btnrecord->setEnabled(!isRecording());
     } else if (recorder->EnumerateInputs() >= 1 && cmbDevice->count() >= 1) {
         cmbDevice->setCurrentIndex(0);
-        btnrecord->setEnabled(!m_recording);
+        btnrecord->setEnabled(!isRecording());
     } else {
         cmbDevice->setCurrentIndex(-1);
         btnrecord->setEnabled(false);
@@ -355,56 +416,39 @@ void TfrmVospaRecorder::btnrefreshClick(QObject*) {
 
 // ---- Recording ----
 
+void TfrmVospaRecorder::refillDevicesKeepingSelection() {
+    const QString id = cmbDevice->currentData().toString();
+    FillDeviceList(-1);
+    const int at = id.isEmpty() ? -1 : cmbDevice->findData(id);
+    if (at >= 0) cmbDevice->setCurrentIndex(at);
+    qCDebug(lcApp) << "device list refilled;" << (at >= 0 ? "kept" : "lost") << id
+                   << "selected:" << cmbDevice->currentText();
+}
+
 void TfrmVospaRecorder::btnrecordClick(QObject*) {
-    if (m_recording) return;
+    if (isRecording()) return;
     const int formatIndex = cmdformat->currentIndex();
-    if (formatIndex < 0 || formatIndex >= formatCodes.size() || formatIndex >= cmdformat->count()) {
-        warn(
-            QStringLiteral("Please choose an output format on the Settings page before "
-                           "recording."));
-        return;
+    StartRequest request;
+    request.formatChosen =
+        formatIndex >= 0 && formatIndex < formatCodes.size() && formatIndex < cmdformat->count();
+    if (request.formatChosen) {
+        request.extension = cmdformat->itemText(formatIndex);
+        request.format = formatCodes.at(formatIndex);
     }
-    const QString destination = edtDestination->text();
-    if (destination.trimmed().isEmpty()) {
-        warn(
-            QStringLiteral("Please choose a destination folder on the Settings page before "
-                           "recording."));
-        return;
-    }
-    if (!QFileInfo(destination).isDir() && !QDir().mkpath(destination)) {
-        warn(QStringLiteral("The destination folder \"%1\" does not exist and could not be "
-                            "created.")
-                 .arg(destination));
-        return;
-    }
+    request.destination = edtDestination->text();
+    request.deviceIndex = cmbDevice->currentIndex();
+    request.deviceId = cmbDevice->currentData().toString();
+    request.deviceName = cmbDevice->currentText();
+    request.when = m_services.now();
 
-    // Never overwrite a recording, nor take a name the history already holds.
-    const QString extension = cmdformat->itemText(formatIndex);
-    const QString path = firstFreeRecordingPath(
-        composeRecordingPath(destination, m_services.now(), extension), [this](const QString& p) {
-            return QFileInfo::exists(p) ||
-                   (m_historyOpen && m_history.hasFilename(splitRecordPath(p).fil));
-        });
-    recFileName = path;
-    const libZPlay::TStreamFormat format = formatCodes.at(formatIndex);
-
-    auto abandon = [this](const QString& what) {
-        const QString reason = recorder->lastError();
-        recorder->Stop();
-        warn(reason.isEmpty() ? what : what + QStringLiteral("\n") + reason);
-    };
-    if (!recorder->SelectInput(cmbDevice->currentIndex()))
-        return abandon(QStringLiteral("The input device could not be selected."));
-    if (!recorder->OpenSource(kWaveInSource, libZPlay::sfAutodetect))
-        return abandon(QStringLiteral("The input device could not be opened."));
-    if (!recorder->SetOutputFile(recFileName, format, 0))
-        return abandon(QStringLiteral("The output file could not be created."));
+    const StartResult started = m_control->start(request);
+    if (started.deviceGone) refillDevicesKeepingSelection();
+    if (!started.ok) {
+        warn(started.warning);
+        return;
+    }
+    recFileName = started.path;
     lblFileInfo->setText(QStringLiteral("Filename : ") + splitRecordPath(recFileName).fil);
-    if (!recorder->Play()) return abandon(QStringLiteral("The recording could not be started."));
-
-    QString noteError;
-    RecoveryJournal(settingsDir).begin({recFileName, format}, &noteError);
-    m_recording = true;
     durSeconds = 0;
     btnPause->setText(QStringLiteral("Pause"));
     setTag(btnPause, 0);
@@ -413,6 +457,7 @@ void TfrmVospaRecorder::btnrecordClick(QObject*) {
     btnrecord->setEnabled(false);
     btnPause->setEnabled(true);
     btnstop->setEnabled(true);
+    if (!started.warning.isEmpty()) warn(started.warning);
 }
 
 void TfrmVospaRecorder::btnPauseClick(QObject*) {
@@ -442,67 +487,50 @@ void TfrmVospaRecorder::btnstopClick(QObject*) {
     finishRecording(QString());
 }
 
-void TfrmVospaRecorder::onRecorderError(int, const QString& text) {
-    if (!m_recording) return;
-    finishRecording(text.isEmpty() ? QStringLiteral("The recording stopped unexpectedly.") : text);
+void TfrmVospaRecorder::onRecorderError(int code, const QString& text) {
+    if (!isRecording()) return;
+    finishRecording(text.isEmpty() ? QStringLiteral("The recording stopped unexpectedly.") : text,
+                    code);
 }
 
-void TfrmVospaRecorder::finishRecording(const QString& reason) {
-    tmrDur->stop();
-    const bool stopped = recorder->Stop();
-    const QString stopError = recorder->lastError();
-    const bool wasRecording = m_recording;
-    m_recording = false;
+void TfrmVospaRecorder::setIdleControls() {
     btnrecord->setEnabled(true);
     btnPause->setEnabled(false);
     btnstop->setEnabled(false);
     btnPause->setText(QStringLiteral("Pause"));
     setTag(btnPause, 0);
     aiload->setActive(false);
-    if (!wasRecording) return;
+}
 
-    RecoveryJournal(settingsDir).end();
-    if (!recordFileExists(recFileName)) {
-        warn(QStringLiteral("The recording \"%1\" could not be saved.%2")
-                 .arg(recFileName, stopped ? QString() : QStringLiteral("\n") + stopError));
-        return;
-    }
-    if (!m_history.addRecord(recFileName)) {
-        warn(QStringLiteral("The recording was saved as \"%1\", but it could not be added to the "
-                            "history.\n%2")
-                 .arg(recFileName, m_history.lastError()));
-    } else {
+void TfrmVospaRecorder::finishRecording(const QString& reason, int engineCode) {
+    tmrDur->stop();
+    const bool wasRecording = isRecording();
+    const StopResult stopped = m_control->stop(reason, engineCode);
+    setIdleControls();
+    if (!wasRecording) return;
+    if (stopped.saved) recFileName = stopped.path;
+    if (stopped.historyChanged) {
         QString error;
         if (!rebuildGallery(&error)) warn(error);
     }
-    if (!reason.isEmpty())
-        warn(QStringLiteral("The recording stopped: %1\nWhat was recorded until then is saved as "
-                            "\"%2\".")
-                 .arg(reason, recFileName));
-    if (!stopped && reason.isEmpty() && !stopError.isEmpty())
-        warn(QStringLiteral("The recording may be incomplete.\n") + stopError);
-    if (tsopenfolder->isChecked()) {
+    // The input that vanished must not stay selected: Start would record whatever now sits at
+    // its place in the list.
+    if (stopped.deviceLost) refillDevicesKeepingSelection();
+    if (!stopped.note.isEmpty()) stbMain->showMessage(stopped.note, kStatusNoteMs);
+    if (!stopped.warning.isEmpty()) warn(stopped.warning);
+    if (stopped.saved && tsopenfolder->isChecked()) {
         const QString folder = edtDestination->text();
         if (QFileInfo(folder).isDir()) m_dialogs->openFolder(folder);
     }
 }
 
 void TfrmVospaRecorder::recoverInterruptedRecording() {
-    RecoveryJournal journal(settingsDir);
-    const auto entry = journal.pending();
-    journal.end();  // also drops a note that cannot be read
-    if (!entry || !recordFileExists(entry->path)) return;
-    QString error;
-    if (entry->format == libZPlay::sfWav) repairWavHeader(entry->path, &error);
-    const QString name = splitRecordPath(entry->path).fil;
-    if (m_historyOpen && !m_history.hasFilename(name)) {
-        if (m_history.addRecord(entry->path)) rebuildGallery(&error);
-    }
-    m_dialogs->information(
-        this, kInformationTitle,
-        QStringLiteral("The recording \"%1\" was cut off when Vospa Audio Recorder last ended.\n"
-                       "It has been recovered and added to Recent Records.")
-            .arg(entry->path));
+    // Rows a locked database refused last time go in first, so a recovered take sorts after them.
+    if (m_historyOpen && m_control->flushPendingHistory()) tblRecordsAfterOpen(this);
+    const RecordingController::Recovery recovered = m_control->recover();
+    if (!recovered.found) return;
+    if (recovered.historyChanged) tblRecordsAfterOpen(this);
+    m_dialogs->information(this, kInformationTitle, recovered.message);
 }
 
 // ---- History ----
@@ -510,10 +538,16 @@ void TfrmVospaRecorder::recoverInterruptedRecording() {
 void TfrmVospaRecorder::openHistory() {
     QString error;
     m_historyOpen = m_history.open(dbPath);
+    if (!m_historyOpen) error = m_history.lastError();
     if (!m_historyOpen || !rebuildGallery(&error)) {
+        // The history stays off for the rest of the session: nothing is written into a file the
+        // program could not read.
         m_historyOpen = false;
-        warn(QStringLiteral("Failed to open the 'history database!'"));
+        grpRecent->clearItems();
+        warn(QStringLiteral("Failed to open the 'history database!'") +
+             (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
     }
+    m_control->setHistoryAvailable(m_historyOpen);
 }
 
 void TfrmVospaRecorder::tblRecordsAfterOpen(QObject*) {
@@ -606,5 +640,6 @@ void TfrmVospaRecorder::ClearNonExisting() {
 }
 
 void TfrmVospaRecorder::warn(const QString& text) {
+    qCInfo(lcApp).noquote() << "warning shown:" << text;
     m_dialogs->warning(this, kWarningTitle, text);
 }

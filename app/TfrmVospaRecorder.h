@@ -15,6 +15,7 @@
 
 class Dialogs;
 class ImageList;
+class RecordingController;
 class QLabel;
 class QTimer;
 class QToolBar;
@@ -69,7 +70,8 @@ public:
     qint32 durSeconds = 0;
     QList<libZPlay::TStreamFormat> formatCodes;
     QVariant locateKey;
-    bool isRecording() const { return m_recording; }
+    bool isRecording() const;
+    RecordingController* recordingControl() const { return m_control.get(); }
     bool historyAvailable() const { return m_historyOpen; }
     bool quitRequested() const { return m_quitRequested; }
     HistoryDb& historyDb() { return m_history; }
@@ -101,6 +103,8 @@ protected:
 
 private:
     void FillDeviceList(int keepIndex);
+    // Refills the device list keeping the selected input by its identity (not its position).
+    void refillDevicesKeepingSelection();
     void ClearNonExisting();
 
     void bindHandlers();
@@ -110,6 +114,7 @@ private:
     bool rebuildGallery(QString* error);
     void recoverInterruptedRecording();
     void setClientHeight(int height);
+    void keepOnScreen();
     void applyAccentColours();
     // The checked history row, or false after telling the user why there is none.
     bool locateCheckedRecord(HistoryRow* row);
@@ -117,7 +122,8 @@ private:
     bool locateExistingRecord(HistoryRow* row);
     // Ends the running recording: engine stopped, controls idle, history row when the file
     // exists. `reason` is shown after the file is saved when the recording ended by itself.
-    void finishRecording(const QString& reason);
+    void finishRecording(const QString& reason, int engineCode = 0);
+    void setIdleControls();
     void onRecorderError(int code, const QString& text);
     void warn(const QString& text);
 
@@ -129,7 +135,7 @@ private:
     std::unique_ptr<Settings> ini;
     HistoryDb m_history;
     bool m_historyOpen = false;
-    bool m_recording = false;
+    std::unique_ptr<RecordingController> m_control;
     bool m_quitRequested = false;
 };
 

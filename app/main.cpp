@@ -1,12 +1,16 @@
 #include "Dialogs.h"
 #include "SignalBridge.h"
+#include "SingleInstance.h"
 #include "TfrmVospaRecorder.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -24,34 +28,117 @@ void showException(const QString& message) {
     QMessageBox::critical(nullptr, QStringLiteral("Vospa Audio Recorder"), message);
 }
 
+// --help, --version and mistyped options are answered before any window system is needed,
+// so they work over ssh and in scripts. Gives the exit status when the program should end here.
+std::optional<int> handleCommandLine(int argc, char** argv) {
+    QCoreApplication cli(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vospa-recorder"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VOSPA_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Vospa Audio Recorder: records audio inputs to MP3, Ogg, FLAC, AAC, WAV "
+                       "or raw PCM."));
+    // Qt's own options ("-style fusion", "-platform xcb") are single-dash words.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show these options and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
+    parser.addOption(help);
+    parser.addOption(version);
+    // The options QApplication itself reads: accepted here and left in argv for it.
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin",
+                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display",
+                             "geometry", "style", "stylesheet", "name", "title", "qmljsdebugger"}) {
+        QCommandLineOption qtOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qtOption);
+    }
+    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+        QCommandLineOption qtOption(QString::fromLatin1(name));
+        qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qtOption);
+    }
+    if (!parser.parse(QCoreApplication::arguments())) {
+        QString error = parser.errorText();
+        if (error.endsWith(QLatin1Char('.'))) error.chop(1);
+        std::fprintf(stderr, "vospa-recorder: %s (see vospa-recorder --help)\n", qPrintable(error));
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("vospa-recorder %s\n", VOSPA_VERSION);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr,
+                     "vospa-recorder: unexpected argument '%s' (see vospa-recorder --help)\n",
+                     qPrintable(parser.positionalArguments().constFirst()));
+        return 2;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = handleCommandLine(argc, argv)) return *status;
     if (!displayAvailable()) {
         std::fputs("vospa-recorder: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n",
                    stderr);
         return 1;
     }
     QApplication app(argc, argv);
+    // Matches the window to its menu entry (Wayland app id, taskbar grouping, icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral(VOSPA_APP_ID));
     QApplication::setApplicationName(QStringLiteral("Vospa Audio Recorder"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    // One copy per user: a second start brings the running window to the front and ends.
+    SingleInstance instance(defaultDataFolder());
+    QString detail;
+    if (instance.claim(&detail) == SingleInstance::Role::Secondary) {
+        std::fprintf(stderr, "vospa-recorder: already running (%s).\n", qPrintable(detail));
+        return 0;
+    }
     try {
         QtDialogs dialogs;
+        // Installed before the window is built: a log-out while a start-up box is open must
+        // close that box and end the program, not leave it waiting.
+        SignalBridge signals_;
+        TfrmVospaRecorder* mainWindow = nullptr;
+        QObject::connect(&signals_, &SignalBridge::terminationRequested, qApp, [&] {
+            dialogs.dismissAll();
+            // Closed from the event loop, once the boxes' own loops have unwound.
+            if (mainWindow)
+                QMetaObject::invokeMethod(mainWindow, &QWidget::close, Qt::QueuedConnection);
+        });
         WindowServices services;
         services.dialogs = &dialogs;
         services.createEngine = [] { return CreateEngine(); };
         TfrmVospaRecorder window(std::move(services));
         frmVospaRecorder = &window;
-        SignalBridge signals_;
-        QObject::connect(&signals_, &SignalBridge::terminationRequested, &window,
-                         [&window] { window.close(); });
+        mainWindow = &window;
+        // Without its data folder the program has told the user why and ends here.
+        if (window.quitRequested()) return 1;
+        if (dialogs.dismissing()) {
+            window.close();
+            return 0;
+        }
+        QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
+            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+            window.show();
+            window.raise();
+            window.activateWindow();
+        });
         // For screenshots and demonstrations: open on another page than About.
         const QString startPage = qEnvironmentVariable("VOSPA_START_PAGE");
         for (int i = 0; i < window.cxPageControl2->count(); ++i)
             if (window.cxPageControl2->tabText(i) == startPage)
                 window.cxPageControl2->setCurrentIndex(i);
-        // A quit asked for during construction ends the program before the window shows.
-        if (!window.quitRequested()) window.show();
+        window.show();
         QApplication::exec();
     } catch (const std::exception& e) {
         showException(QString::fromLocal8Bit(e.what()));

@@ -31,6 +31,9 @@ public:
     void information(QWidget*, const QString& title, const QString& text) override {
         shown.append({QStringLiteral("information"), title, text});
     }
+    void notice(QWidget*, const QString& title, const QString& text) override {
+        shown.append({QStringLiteral("notice"), title, text});
+    }
     bool confirm(QWidget*, const QString& title, const QString& text) override {
         shown.append({QStringLiteral("confirm"), title, text});
         return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
@@ -76,6 +79,17 @@ public:
     QString output;
     bool playing = false;
     bool paused = false;
+    // What lastRecording() reports; its path defaults to the output. A second of sound unless a
+    // test says otherwise.
+    RecordingOutcome outcome{QString(), false, 44100, 0, QString()};
+    QString rescueFolder;
+
+    RecordingOutcome lastRecording() const override {
+        RecordingOutcome o = outcome;
+        if (o.path.isEmpty()) o.path = output;
+        return o;
+    }
+    void setRescueFolder(const QString& folder) override { rescueFolder = folder; }
 
     bool OpenSource(const QString& name, libZPlay::TStreamFormat format) override {
         return record(QStringLiteral("OpenSource(%1,%2)").arg(name).arg(int(format)),
@@ -115,6 +129,7 @@ public:
         calls.append(QStringLiteral("GetInputInfo(%1)").arg(index));
         if (index < 0 || index >= devices.size()) return fail(QStringLiteral("no such input"));
         info->deviceName = devices.at(index);
+        info->deviceId = QStringLiteral("id:") + devices.at(index);
         return succeed();
     }
     bool SelectInput(int index) override {

@@ -149,4 +149,37 @@ TEST_F(EndToEnd, ARecordingKilledWithItsProcessIsRecoveredAtTheNextStart) {
     }
 }
 
+TEST_F(EndToEnd, AWindowStartedDuringAnotherProcesssRecordingLeavesItAlone) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QStringLiteral(VOSPA_RECORD_CHILD), {dataDir, dest, QStringLiteral("4")});  // wav
+    ASSERT_TRUE(child.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (!child.canReadLine() && t.elapsed() < 10000) child.waitForReadyRead(100);
+    const QString line = QString::fromUtf8(child.readLine()).trimmed();
+    ASSERT_TRUE(line.startsWith(QStringLiteral("recording "))) << line.toStdString();
+    const QString path = line.mid(10);
+    QThread::msleep(1500);
+
+    openReal(0);
+    EXPECT_TRUE(dialogs.ofKind(QStringLiteral("information")).isEmpty())
+        << "a live recording is not a crashed one";
+    EXPECT_EQ(w->grpRecent->itemCount(), 0);
+    EXPECT_TRUE(RecoveryJournal(dataDir).pending().has_value());
+    w.reset();
+
+    ::kill(pid_t(child.processId()), SIGTERM);
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitCode(), 0);
+    const QByteArray childErrors = child.readAllStandardError();
+    EXPECT_FALSE(childErrors.contains("warning:")) << childErrors.toStdString();
+    const auto saved = rows();
+    ASSERT_EQ(saved.size(), 1) << "the recording process adds its own row";
+    EXPECT_EQ(saved[0].filepath, path);
+    const DecodedAudio audio = decodeAudioFile(path);
+    ASSERT_TRUE(audio.ok) << audio.error.toStdString();
+    EXPECT_GT(audio.durationSeconds(), 1.4);
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 #include "WindowFixture.h"
 
+#include <QListWidget>
+#include <QProcess>
+#include <QTest>
+
 #include "widgets/Gallery.h"
 
 #include <QAction>
@@ -171,13 +175,51 @@ TEST_F(HistoryWindow, PreviewPlaysTheCheckedRecordOnThePlayer) {
     EXPECT_TRUE(engines.recorder->calls.filter(QStringLiteral("OpenSourceW")).isEmpty());
     EXPECT_TRUE(dialogs.shown.isEmpty());
 
-    // A double-click on any of the three galleries previews the checked record as well.
     engines.player->calls.clear();
-    emit w->dxRibbonBackstageViewGalleryControl3->doubleClicked();
-    EXPECT_EQ(engines.player->count(QStringLiteral("OpenSourceW")), 1);
-    emit w->bvgcRecent->doubleClicked();
-    EXPECT_EQ(engines.player->count(QStringLiteral("OpenSourceW")), 2);
+}
 
+// A user's double-click: press, release, double-click, release, on the list's viewport.
+void doubleClickAt(QListWidget* list, const QPoint& at) {
+    QWidget* port = list->viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(port, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, at);
+}
+
+TEST_F(HistoryWindow, ARealDoubleClickOnAnItemPreviewsThatRecord) {
+    seedThree();
+    open();
+    for (int i = 0; i < w->cxPageControl2->count(); ++i)
+        if (w->cxPageControl2->tabText(i) == QStringLiteral("Recent"))
+            w->cxPageControl2->setCurrentIndex(i);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QListWidget* list = w->grpRecent->list();
+    ASSERT_TRUE(list->isVisible());
+    w->grpRecent->setCheckedIndex(0);
+
+    doubleClickAt(list, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(engines.player->calls,
+              (QStringList{QStringLiteral("OpenSourceW(%1/b.mp3,1000)").arg(recDir), "Play"}));
+    EXPECT_EQ(w->grpRecent->checkedIndex(), 1);
+
+    // The empty area below the items plays nothing and asks nothing.
+    engines.player->calls.clear();
+    dialogs.shown.clear();
+    const QRect last = list->visualItemRect(list->item(2));
+    const QPoint below(last.center().x(), last.bottom() + 20);
+    ASSERT_LT(below.y(), list->viewport()->height()) << "no empty area to try";
+    doubleClickAt(list, below);
+    EXPECT_TRUE(engines.player->calls.isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(HistoryWindow, StopsEndsThePreview) {
+    seedThree();
+    open();
+    w->grpRecent->setCheckedIndex(2);
+    w->btnopen->trigger();
     engines.player->calls.clear();
     w->btnStops->trigger();
     EXPECT_EQ(engines.player->calls, (QStringList{"Stop", "Close"}));
@@ -238,12 +280,64 @@ TEST_F(HistoryWindow, AFileThatIsNoDatabaseWarnsOnceAndTheWindowCarriesOn) {
     junk.close();
     open();
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Failed to open the 'history database!'"));
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(
+        QStringLiteral("Failed to open the 'history database!'\n")))
+        << "the database's own reason follows on a second line";
+    EXPECT_GT(dialogs.shown[0].text.split(QLatin1Char('\n')).value(1).size(), 3);
     EXPECT_FALSE(w->historyAvailable());
     EXPECT_EQ(w->grpRecent->itemCount(), 0);
     dialogs.shown.clear();
     w->btnClear->trigger();
     EXPECT_EQ(dialogs.texts(QStringLiteral("information")), QStringList{"Nothing to clear!"});
+}
+
+TEST_F(HistoryWindow, AForeignHistoryFileTurnsTheHistoryOffAndStaysUntouched) {
+    struct Case {
+        const char* what;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"older table without the path columns",
+         "CREATE TABLE tblData(id_data INTEGER PRIMARY KEY, filename TEXT);"
+         "INSERT INTO tblData(filename) VALUES('x.mp3');"},
+        {"another program's table", "CREATE TABLE tblData(key TEXT, value TEXT);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString db = dataDir + QStringLiteral("/records.db");
+        QFile::remove(db);
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {db, QString::fromLatin1(c.sql)});
+        ASSERT_TRUE(sqlite.waitForFinished());
+        ASSERT_EQ(sqlite.exitCode(), 0);
+        QFile f(db);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        dialogs.shown.clear();
+        open();
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("tblData lacks")))
+            << dialogs.shown[0].text.toStdString();
+        EXPECT_EQ(w->grpRecent->itemCount(), 0);
+        // A recording made now is kept, but nothing is written into the foreign file.
+        w->edtDestination->setText(recDir);
+        w->btnrecord->click();
+        ASSERT_TRUE(w->isRecording());
+        dialogs.shown.clear();
+        w->btnstop->click();
+        EXPECT_TRUE(QFile::exists(w->recFileName));
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("not available")));
+        w->grpRecent->setCheckedIndex(0);
+        w->btnopen->trigger();
+        w.reset();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << "the user's file was changed";
+        f.close();
+        QFile::remove(recDir + QStringLiteral("/Rec 05 03 2024 14 07 09.mp3"));
+    }
 }
 
 }  // namespace

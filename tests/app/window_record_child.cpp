@@ -16,6 +16,9 @@ public:
         std::fprintf(stderr, "warning: %s\n", qPrintable(text));
     }
     void information(QWidget*, const QString&, const QString&) override {}
+    void notice(QWidget*, const QString&, const QString& text) override {
+        std::fprintf(stderr, "notice: %s\n", qPrintable(text));
+    }
     bool confirm(QWidget*, const QString&, const QString&) override { return false; }
     QString inputBox(QWidget*, const QString&, const QString&, const QString&) override {
         return {};

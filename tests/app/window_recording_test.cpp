@@ -59,7 +59,8 @@ TEST_F(RecordingWindow, StartCallsTheEngineInOrderForEveryFormat) {
         const QString path = expectedPath(QString::fromLatin1(c.ext));
         EXPECT_EQ(
             engines.recorder->calls,
-            (QStringList{"SelectInput(1)", "OpenSource(wavein://src=microphone;volume=100;,1000)",
+            (QStringList{"EnumerateInputs", "GetInputInfo(0)", "GetInputInfo(1)", "SelectInput(1)",
+                         "OpenSource(wavein://src=microphone;volume=100;,1000)",
                          QStringLiteral("SetOutputFile(%1,%2,0)").arg(path).arg(c.code), "Play"}))
             << c.ext;
         EXPECT_EQ(w->recFileName, path);
@@ -243,7 +244,7 @@ TEST_F(RecordingWindow, EngineErrorEndsTheRecordingLikeStopAndNamesTheCause) {
                             QStringLiteral("The input device ToneMic vanished."));
     EXPECT_FALSE(w->isRecording());
     EXPECT_EQ(state(), idle());
-    EXPECT_EQ(engines.recorder->calls.last(), QStringLiteral("Stop"));
+    EXPECT_EQ(engines.recorder->count(QStringLiteral("Stop")), 1);
     EXPECT_EQ(historyRows(), 1);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("ToneMic vanished")));
@@ -382,3 +383,46 @@ TEST_F(RecordingWindow, RefreshRebuildsTheListAndNeverEnablesStartWhileRecording
 }
 
 }  // namespace
+
+TEST_F(RecordingWindow, ALostInputIsDeselectedAndTheNextStartNeverRecordsAnother) {
+    engines.recorderDevices = {"Speakers monitor", "USB Mic"};
+    openReady();
+    w->cmbDevice->setCurrentIndex(1);
+    w->btnrecord->click();
+    ASSERT_TRUE(w->isRecording());
+    // The USB microphone is pulled out mid-recording.
+    engines.recorder->devices = {"Speakers monitor"};
+    engines.recorder->raise(EngineErrorCode::DeviceLost,
+                            QStringLiteral("The input device \"USB Mic\" was removed"));
+    EXPECT_FALSE(w->isRecording());
+    EXPECT_EQ(historyRows(), 1) << "the take up to the loss is kept";
+    EXPECT_EQ(w->cmbDevice->count(), 1) << "the list is refilled at once";
+    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("Speakers monitor"));
+
+    // A list filled before a device vanished: Start refuses rather than record what now sits at
+    // the chosen position.
+    engines.recorder->devices = {"Speakers monitor", "USB Mic"};
+    w->btnrefresh->click();
+    w->cmbDevice->setCurrentIndex(1);
+    engines.recorder->devices = {"Speakers monitor"};
+    dialogs.shown.clear();
+    engines.recorder->calls.clear();
+    w->btnrecord->click();
+    EXPECT_FALSE(w->isRecording());
+    EXPECT_EQ(engines.recorder->count(QStringLiteral("Play")), 0);
+    ASSERT_EQ(dialogs.ofKind(QStringLiteral("warning")).size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("no longer available")));
+    EXPECT_EQ(w->cmbDevice->count(), 1);
+}
+
+TEST_F(RecordingWindow, ADeletedDestinationIsSaidAtOnceWithoutStoppingTheRecording) {
+    openReady();
+    w->btnrecord->click();
+    ASSERT_TRUE(w->isRecording());
+    ASSERT_TRUE(QDir(dest).removeRecursively());
+    EXPECT_TRUE(testenv::waitFor(
+        [&] { return !dialogs.ofKind(QStringLiteral("notice")).isEmpty(); }, 3000));
+    EXPECT_TRUE(dialogs.ofKind(QStringLiteral("warning")).isEmpty()) << "nothing modal";
+    EXPECT_TRUE(w->isRecording());
+    EXPECT_TRUE(w->btnstop->isEnabled());
+}

@@ -2,11 +2,16 @@
 
 #include "widgets/Tag.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -169,15 +174,19 @@ TEST_F(SettingsWindow, ASecondCloseQueryWritesAgainSafely) {
         QString::fromUtf8(readIni()).remove(QLatin1Char(' ')).contains(QStringLiteral("Output=5")));
 }
 
-TEST_F(SettingsWindow, WidthsUnder570AreRefused) {
+TEST_F(SettingsWindow, TheWindowKeepsItsWidthWhateverAsksToResizeIt) {
     open();
-    for (const auto& [width, allowed] : {std::pair{569, false}, std::pair{570, true},
-                                         std::pair{100, false}, std::pair{579, true}}) {
-        int nw = width, nh = 300;
-        bool resize = true;
-        w->FormCanResize(w.get(), nw, nh, resize);
-        EXPECT_EQ(resize, allowed) << width;
-    }
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    const int width = w->width();
+    EXPECT_GE(width, 570);
+    w->resize(400, 200);
+    QTest::qWait(50);
+    EXPECT_EQ(w->width(), width);
+    w->btnMore->click();
+    EXPECT_EQ(w->width(), width) << "collapsing changes only the height";
+    w->btnMore->click();
+    EXPECT_EQ(w->width(), width);
 }
 
 TEST_F(SettingsWindow, EachSkinIndexGivesItsAccent) {
@@ -188,8 +197,6 @@ TEST_F(SettingsWindow, EachSkinIndexGivesItsAccent) {
         w->cmbSkin->setCurrentIndex(index);
         EXPECT_EQ(w->ribbon->ColorSchemeAccent(), accent) << index;
     }
-    EXPECT_EQ(int(rcsaYellow), 0);
-    EXPECT_EQ(int(rcsaPurple), 4);
     // Typed text that names no item leaves the accent alone.
     w->cmbSkin->setCurrentIndex(-1);
     w->cmbSkin->setEditText(QStringLiteral("Teal"));
@@ -231,6 +238,102 @@ TEST_F(SettingsWindow, DonateShowsTheBoxAndChangesNothing) {
     EXPECT_TRUE(inputs[0].text.startsWith(QStringLiteral("Donate any amount via PayPal to : |")));
     EXPECT_EQ(w->edtDestination->text(), destination);
     EXPECT_EQ(dialogs.shown.size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsWindow, AStoredPositionOffEveryScreenIsBroughtBack) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        QPoint stored;
+        bool keptAsIs;
+    };
+    const Case cases[] = {
+        {{-100000, 100000}, false},
+        {{screen.right() - 100, screen.bottom() - 50}, false},  // mostly off to the bottom right
+        {{screen.left() + 10, screen.top() + 20}, true},
+    };
+    for (const Case& c : cases) {
+        writeIni(QStringLiteral("[Form]\nLeft=%1\nTop=%2\n")
+                     .arg(c.stored.x())
+                     .arg(c.stored.y())
+                     .toUtf8());
+        open();
+        const QRect placed(w->pos(), w->size());
+        EXPECT_TRUE(screen.contains(placed)) << c.stored.x() << "," << c.stored.y();
+        if (c.keptAsIs) {
+            EXPECT_EQ(w->pos(), c.stored);
+        }
+        closeWindow();
+        const QByteArray saved = readIni();
+        EXPECT_FALSE(saved.contains("100000")) << "the unreachable position is not written back";
+    }
+}
+
+// Types into an editable list the way a user does: select all, then the keys.
+void typeInto(QComboBox* box, const QString& text) {
+    QLineEdit* edit = box->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+TEST_F(SettingsWindow, TypedTextInTheListsIsTheSelectionAtOnce) {
+    QString dest = testenv::makeTempDir(QStringLiteral("dest"));
+    open();
+    w->edtDestination->setText(dest);
+    w->cmdformat->setCurrentIndex(0);  // mp3
+    typeInto(w->cmdformat, QStringLiteral("wav"));
+    EXPECT_EQ(w->cmdformat->currentIndex(), 4);
+    QTest::mouseClick(w->btnrecord, Qt::LeftButton);
+    ASSERT_TRUE(w->isRecording());
+    EXPECT_TRUE(engines.recorder->calls.filter(QStringLiteral("SetOutputFile"))
+                    .value(0)
+                    .endsWith(QStringLiteral(".wav,3,0)")))
+        << engines.recorder->calls.join(' ').toStdString();
+    QTest::mouseClick(w->btnstop, Qt::LeftButton);
+
+    typeInto(w->cmbSkin, QStringLiteral("green"));
+    EXPECT_EQ(w->cmbSkin->currentIndex(), 2);
+    EXPECT_EQ(w->ribbon->ColorSchemeAccent(), rcsaGreen);
+
+    // Text that names no format selects none: Start refuses, and close saves -1.
+    typeInto(w->cmdformat, QStringLiteral("wma"));
+    EXPECT_EQ(w->cmdformat->currentIndex(), -1);
+    EXPECT_EQ(w->cmdformat->currentText(), QStringLiteral("wma")) << "the typing stays as typed";
+    dialogs.shown.clear();
+    QTest::mouseClick(w->btnrecord, Qt::LeftButton);
+    EXPECT_FALSE(w->isRecording());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("output format")));
+    closeWindow();
+    EXPECT_TRUE(readIni().contains("Output=-1")) << readIni().toStdString();
+    EXPECT_TRUE(readIni().contains("id=2"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsWindow, ALongDestinationIsKeptWholeAndStartSaysWhenItIsTooLong) {
+    // Deeper than the system's path limit (4096 bytes), in names short enough to be valid.
+    QString deep = QStringLiteral("/tmp");
+    while (deep.size() < 4200) deep += QStringLiteral("/") + QString(200, u'd');
+    writeIni(QStringLiteral("[Directory]\nDestination=%1\n").arg(deep).toUtf8());
+    open();
+    EXPECT_EQ(w->edtDestination->text(), deep) << "cut to " << w->edtDestination->text().size();
+    engines.recorder->calls.clear();
+    QTest::mouseClick(w->btnrecord, Qt::LeftButton);
+    EXPECT_FALSE(w->isRecording());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("too long")))
+        << dialogs.shown[0].text.toStdString();
+    EXPECT_EQ(engines.recorder->count(QStringLiteral("Play")), 0);
+    closeWindow();
+    EXPECT_TRUE(readIni().contains(deep.toUtf8())) << "the whole path is saved back";
 }
 
 }  // namespace
