@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -16,20 +17,56 @@
 #include <optional>
 #include <string>
 
+Q_LOGGING_CATEGORY(lcSettings, "vospa.settings", QtWarningMsg)
+
 namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Settings text is UTF-8 without NUL bytes. Anything else (a binary file, a UTF-16 file saved by
-// some editor, random bytes) is not read at all rather than half-read into odd values.
-bool isSettingsText(const QByteArray& bytes) {
-    if (bytes.contains('\0')) return false;
+bool isUtf8(QByteArrayView bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     // Only whether the decoder met a bad sequence matters; the text itself is parsed as bytes.
     const QString decoded = decoder.decode(bytes);
     return !decoder.hasError();
+}
+
+// Control characters other than the blanks and line breaks of ordinary text. A text file in any
+// 8-bit encoding has none; a binary file (or random bytes) has them within its first few dozen
+// bytes.
+bool hasControlBytes(QByteArrayView bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && u != '\t' && u != '\n' && u != '\v' && u != '\f' && u != '\r') ||
+               u == 0x7f;
+    });
+}
+
+// A file written on another system may hold a line or two in Latin-1 (a folder name with an
+// accent, a comment), which is not UTF-8. Each line that is not UTF-8 on its own is taken as
+// Latin-1, which every byte sequence is, and turned into UTF-8; lines that are UTF-8 are kept as
+// they are, so a file that mixes both is read as its writers meant it. Returns the UTF-8 text and
+// the number of lines turned.
+QByteArray latin1LinesToUtf8(QByteArrayView text, int* turned) {
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 8);
+    *turned = 0;
+    qsizetype lineStart = 0;
+    while (lineStart < text.size()) {
+        qsizetype end = lineStart;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        const QByteArrayView line = text.sliced(lineStart, end - lineStart);
+        if (isUtf8(line)) {
+            out += line;
+        } else {
+            out += QString::fromLatin1(line).toUtf8();
+            ++*turned;
+        }
+        if (end < text.size()) out += text[end];  // the line break
+        lineStart = end + 1;
+    }
+    return out;
 }
 
 // Decimal with an optional sign, or hexadecimal after "0x"; blanks around the number are allowed.
@@ -127,17 +164,32 @@ struct Settings::Impl {
     CSimpleIniA ini{/*a_bIsUtf8=*/false, /*a_bMultiKey=*/true, /*a_bMultiLine=*/false};
     // A file was present but its content was not taken in; it is kept aside when saving.
     bool rejected = false;
+    // Some lines were not UTF-8 and were read as Latin-1; saving writes them as UTF-8.
+    bool lenient = false;
 
     Impl() { ini.SetSpaces(false); }
 
+    // Settings text has no NUL bytes and is UTF-8, or else ordinary text with some lines in
+    // Latin-1. Anything else (a binary file, a UTF-16 file saved by some editor, random bytes) is
+    // not read at all rather than half-read into odd values.
     void load(const QByteArray& bytes) {
-        if (bytes.size() > kMaxFileBytes || !isSettingsText(bytes)) {
+        if (bytes.size() > kMaxFileBytes || bytes.contains('\0')) {
             rejected = true;
             return;
         }
         // The byte order mark is dropped here so that the first line is seen as it is.
-        const QByteArray text =
-            commentOutUnclosedHeaders(bytes.startsWith("\xef\xbb\xbf") ? bytes.sliced(3) : bytes);
+        QByteArray text = bytes.startsWith("\xef\xbb\xbf") ? bytes.sliced(3) : bytes;
+        if (!isUtf8(text)) {
+            if (hasControlBytes(text)) {
+                rejected = true;
+                return;
+            }
+            int turned = 0;
+            text = latin1LinesToUtf8(text, &turned);
+            lenient = true;
+            qCDebug(lcSettings) << turned << "settings lines are not UTF-8, read as Latin-1";
+        }
+        text = commentOutUnclosedHeaders(text);
         if (ini.LoadData(text.constData(), static_cast<size_t>(text.size())) < 0) {
             ini.Reset();
             rejected = true;
@@ -193,6 +245,7 @@ Settings::Settings(const QString& path) : Settings() {
         return;
     }
     d->load(bytes);
+    if (d->rejected) qCWarning(lcSettings) << "settings file not loaded, defaults apply:" << path;
 }
 
 std::unique_ptr<Settings> Settings::fromBytes(const QByteArray& data, const QString& path) {
@@ -265,12 +318,16 @@ bool Settings::wasRejected() const {
     return d->rejected;
 }
 
+bool Settings::wasReadLeniently() const {
+    return d->lenient;
+}
+
 bool Settings::UpdateFile(QString* error) {
     const auto fail = [&](const QString& reason) {
-        if (error) {
-            *error = QStringLiteral("Unable to write to %1: %2")
-                         .arg(QDir::toNativeSeparators(d->path), reason);
-        }
+        const QString text = QStringLiteral("Unable to write to %1: %2")
+                                 .arg(QDir::toNativeSeparators(d->path), reason);
+        qCWarning(lcSettings).noquote() << text;
+        if (error) *error = text;
         return false;
     };
     if (d->path.isEmpty()) return fail(QStringLiteral("no file name was given"));
@@ -302,6 +359,7 @@ bool Settings::UpdateFile(QString* error) {
                             .arg(QDir::toNativeSeparators(backup)));
         }
         movedAside = true;
+        qCWarning(lcSettings) << "the unreadable settings file was moved to" << backup;
     }
     if (!file.commit()) {
         const QString reason = file.errorString();

@@ -6,18 +6,23 @@
 #include <memory>
 
 // The settings file Data.ini: an INI file whose section and key names match without regard to
-// case, whose unknown keys and comments are kept, and whose values are read back to at most 2047
-// characters. The file is loaded once by the constructor; writes change the loaded copy and
+// case, whose unknown keys and comments are kept, and whose values are read back to at most
+// kMaxValueLength characters: enough for any path the system can open, so a long destination
+// folder is never silently cut into another one. The file is loaded once by the constructor; writes change the loaded copy and
 // UpdateFile saves it.
 //
-// A file that cannot be taken in as settings text (larger than kMaxFileBytes, containing NUL bytes
-// or bytes that are not UTF-8, or not a regular file) reads as empty: every key gives its default.
-// UpdateFile then writes a clean file and keeps the old content as <path>.bak, so nothing the user
-// had is destroyed.
+// Settings text is UTF-8. A line that is not valid UTF-8 (a folder name in Latin-1 carried over
+// from another system) is read as Latin-1 instead, and the rest of the file as usual; the next
+// UpdateFile writes the whole file as UTF-8.
+//
+// A file that cannot be taken in as settings text (larger than kMaxFileBytes, containing NUL
+// bytes, not UTF-8 and holding control characters that no text has, or not a regular file) reads
+// as empty: every key gives its default. UpdateFile then writes a clean file and keeps the old
+// content as <path>.bak, so nothing the user had is destroyed.
 class Settings {
 public:
     static constexpr qint64 kMaxFileBytes = 1024 * 1024;
-    static constexpr int kMaxValueLength = 2047;
+    static constexpr int kMaxValueLength = 32767;
 
     explicit Settings(const QString& path);
     // The document given as the bytes of a file, with the same acceptance rules; nothing is read
@@ -53,6 +58,8 @@ public:
     QByteArray toBytes() const;
     // True when a file existed at construction but its content was not taken in (see above).
     bool wasRejected() const;
+    // True when some lines of the loaded content were not UTF-8 and were read as Latin-1.
+    bool wasReadLeniently() const;
 
     // The user's Music folder, the default destination; empty when the system reports none.
     static QString defaultDestination();

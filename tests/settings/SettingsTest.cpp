@@ -366,21 +366,25 @@ TEST(Settings, StringValuesRoundTripThroughTheFile) {
     }
 }
 
-TEST(Settings, ValuesAreReadBackToAtMost2047Characters) {
+TEST(Settings, ValuesAreReadBackToAtMostTheLimitWhichHoldsAnyPath) {
     struct Case {
         QString stored;
         QString readBack;
     };
-    const QString a2047(2047, u'a');
+    constexpr int kLimit = Settings::kMaxValueLength;
+    static_assert(kLimit >= 4096, "a destination folder the system can open must come back whole");
+    const QString full(kLimit, u'a');
     const QString emoji = QStringLiteral("🎵");  // two UTF-16 code units
     const Case cases[] = {
-        {QString(2046, u'a'), QString(2046, u'a')},
-        {a2047, a2047},
-        {QString(2048, u'a'), a2047},
-        {QString(100000, u'b'), QString(2047, u'b')},
-        {QString(2045, u'a') + emoji, QString(2045, u'a') + emoji},  // exactly 2047 units
-        {QString(2046, u'a') + emoji, QString(2046, u'a')},          // never half a character
-        {QString(2046, u'a') + QStringLiteral("é€x"), QString(2046, u'a') + QStringLiteral("é")},
+        {QString(2048, u'a'), QString(2048, u'a')},  // longer than the old 2047 cut
+        {QString(kLimit - 1, u'a'), QString(kLimit - 1, u'a')},
+        {full, full},
+        {QString(kLimit + 1, u'a'), full},
+        {QString(100000, u'b'), QString(kLimit, u'b')},
+        {QString(kLimit - 2, u'a') + emoji, QString(kLimit - 2, u'a') + emoji},  // exactly the limit
+        {QString(kLimit - 1, u'a') + emoji, QString(kLimit - 1, u'a')},  // never half a character
+        {QString(kLimit - 1, u'a') + QStringLiteral("é€x"),
+         QString(kLimit - 1, u'a') + QStringLiteral("é")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("stored length " + std::to_string(c.stored.size()));
@@ -390,7 +394,8 @@ TEST(Settings, ValuesAreReadBackToAtMost2047Characters) {
         EXPECT_TRUE(s->toBytes().contains(c.stored.toUtf8()));
     }
     // An integer is read from the cut text as well.
-    const auto zeros = Settings::fromBytes("[Form]\nLeft=" + QByteArray(3000, '0') + "5\n");
+    const auto zeros =
+        Settings::fromBytes("[Form]\nLeft=" + QByteArray(Settings::kMaxValueLength + 10, '0') + "5\n");
     EXPECT_EQ(zeros->ReadInteger("Form", "Left", 42), 0);
 }
 
@@ -498,11 +503,13 @@ TEST(Settings, FilesThatAreNotSettingsTextGiveDefaultsAndAreKeptAside) {
         {"NUL bytes in valid text", valid + QByteArray("\0\0junk", 6)},
         {"NUL before the keys", QByteArray("\0", 1) + valid},
         {"UTF-16 with byte order mark", "\xff\xfe" + utf16},
-        {"bytes that are not UTF-8", valid + "Top=\xff\xfe\x80\n"},
-        {"truncated UTF-8 at the end", valid + "Top=\xe2\x82"},
+        {"control bytes beside bytes that are not UTF-8", valid + "Top=\xff\xfe\x80\x01\x1b\n"},
+        {"NUL beside a Latin-1 value", valid + "Top=M\xfasica" + QByteArray("\0", 1) + "\n"},
         {"4 MiB of random bytes", randomBytes(4 * 1024 * 1024)},
         {"64 KiB of random bytes", randomBytes(64 * 1024)},
+        {"64 KiB of random bytes without NUL", randomBytes(64 * 1024).replace('\0', '\xff')},
         {"valid text over the size limit", overSize},
+        {"Latin-1 text over the size limit", overSize + "; M\xfasica\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -525,6 +532,93 @@ TEST(Settings, FilesThatAreNotSettingsTextGiveDefaultsAndAreKeptAside) {
         EXPECT_EQ(readAll(path + ".bak"), c.content);
         EXPECT_EQ(Settings(path).ReadInteger("Form", "Left", 0), 1);
     }
+}
+
+// A file from another system may hold lines in Latin-1. Such a line is read as Latin-1 and the rest
+// of the file as usual; the next save writes the whole file as UTF-8 in place of the old one.
+TEST(Settings, LinesThatAreNotUtf8AreReadAsLatin1AndSavedAsUtf8) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QString destination;  // Directory/Destination as read; "?" when absent
+        int left;             // Form/Left as read; 0 when absent
+        QString other;        // Other/x as read; "?" when absent
+        QByteArray saved;     // what a save writes before any change
+    };
+    const Case cases[] = {
+        {"Latin-1 value in Destination", "[Directory]\nDestination=/home/u/M\xfasica\nfolder=1\n",
+         QStringLiteral("/home/u/Música"), 0, "?",
+         "[Directory]\nDestination=/home/u/M\xc3\xbasica\nfolder=1\n"},
+        {"Latin-1 in a comment", "; r\xe9glages de Vospa\n[Form]\nLeft=7\n", "?", 7, "?",
+         "; r\xc3\xa9glages de Vospa\n\n[Form]\nLeft=7\n"},
+        {"mixed UTF-8 and Latin-1 lines",
+         "[Directory]\nDestination=/srv/Caf\xc3\xa9 \xe2\x99\xab\n[Form]\nLeft=3\n"
+         "[Other]\nx=Cr\xe8me br\xfbl\xe9"
+         "e\n",
+         QStringLiteral("/srv/Café ♫"), 3, QStringLiteral("Crème brûlée"),
+         "[Directory]\nDestination=/srv/Caf\xc3\xa9 \xe2\x99\xab\n\n[Form]\nLeft=3\n\n"
+         "[Other]\nx=Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
+         "e\n"},
+        // A line is in one encoding: UTF-8 beside a Latin-1 byte on the same line is Latin-1 too.
+        {"UTF-8 and Latin-1 on one line", "[Other]\nx=Caf\xc3\xa9 \xe9t\xe9\n[Form]\nLeft=1\n", "?",
+         1, QStringLiteral("CafÃ© été"),
+         "[Other]\nx=Caf\xc3\x83\xc2\xa9 \xc3\xa9t\xc3\xa9\n\n[Form]\nLeft=1\n"},
+        // Overlong forms, UTF-16 surrogates and code points beyond U+10FFFF are not UTF-8: they
+        // never read as the characters they seem to encode (no hidden "/" or "..").
+        {"overlong UTF-8 sequences",
+         "[Directory]\nDestination=/a\xc0\xaf..\xe0\x80\xaf"
+         "b\n[Form]\nLeft=2\n",
+         QStringLiteral("/aÀ¯..à\u0080¯b"), 2, "?",
+         "[Directory]\nDestination=/a\xc3\x80\xc2\xaf..\xc3\xa0\xc2\x80\xc2\xaf"
+         "b\n\n"
+         "[Form]\nLeft=2\n"},
+        {"UTF-8 surrogate and beyond U+10FFFF", "[Other]\nx=\xed\xa0\x80|\xf4\x90\x80\x80\n", "?",
+         0, QStringLiteral("í\u00a0\u0080|ô\u0090\u0080\u0080"),
+         "[Other]\nx=\xc3\xad\xc2\xa0\xc2\x80|\xc3\xb4\xc2\x90\xc2\x80\xc2\x80\n"},
+        {"Latin-1 section name",
+         "[Pr\xe9"
+         "f\xe9rences]\nx=1\n[Form]\nLeft=4\n",
+         "?", 4, "?",
+         "[Pr\xc3\xa9"
+         "f\xc3\xa9rences]\nx=1\n\n[Form]\nLeft=4\n"},
+        {"UTF-8 cut short at the end", "[Form]\nLeft=5\n[Other]\nx=\xe2\x82", "?", 5,
+         QStringLiteral("â\u0082"), "[Form]\nLeft=5\n\n[Other]\nx=\xc3\xa2\xc2\x82\n"},
+        {"byte order mark, then Latin-1", "\xef\xbb\xbf[Directory]\r\nDestination=/M\xfasica\r\n",
+         QStringLiteral("/Música"), 0, "?", "[Directory]\nDestination=/M\xc3\xbasica\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = testenv::makeTempDir("settings");
+        const QString path = dataIni(dir);
+        writeAll(path, c.content);
+        Settings s(path);
+        EXPECT_FALSE(s.wasRejected());
+        EXPECT_TRUE(s.wasReadLeniently());
+        EXPECT_EQ(s.ReadString("Directory", "Destination", "?"), c.destination);
+        EXPECT_EQ(s.ReadInteger("Form", "Left", 0), c.left);
+        EXPECT_EQ(s.ReadString("Other", "x", "?"), c.other);
+        EXPECT_EQ(s.toBytes(), c.saved);
+
+        // The window writes back what it read, plus its own values; the file is replaced in
+        // place, not moved aside, and is UTF-8 that reads the same without any leniency.
+        s.WriteString("Directory", "Destination", s.ReadString("Directory", "Destination", "?"));
+        s.WriteInteger("SKIN", "id", 2);
+        QString error;
+        ASSERT_TRUE(s.UpdateFile(&error)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path + ".bak"));
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"Data.ini"});
+        const QByteArray written = readAll(path);
+        EXPECT_TRUE(written.startsWith(c.saved.left(c.saved.size() - 1))) << written.toStdString();
+        Settings again(path);
+        EXPECT_FALSE(again.wasRejected());
+        EXPECT_FALSE(again.wasReadLeniently());
+        EXPECT_EQ(again.ReadString("Directory", "Destination", "?"), c.destination);
+        EXPECT_EQ(again.ReadInteger("Form", "Left", 0), c.left);
+        EXPECT_EQ(again.ReadString("Other", "x", "?"), c.other);
+        EXPECT_EQ(again.ReadInteger("SKIN", "id", 0), 2);
+    }
+    // A file that is UTF-8 throughout is not a lenient read.
+    EXPECT_FALSE(Settings::fromBytes(kSampleText)->wasReadLeniently());
 }
 
 TEST(Settings, UnusualButReadableFilesAreTakenIn) {

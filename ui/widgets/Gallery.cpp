@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QChildEvent>
-#include <QContextMenuEvent>
-#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -73,6 +71,13 @@ GalleryGroup::GalleryGroup(QWidget* parent)
     m_list->setMouseTracking(true);
     m_list->setUniformItemSizes(true);
     m_list->setFocusPolicy(Qt::StrongFocus);
+    // The view reports a double-click only when both clicks hit the same item, so a double-click
+    // on the empty part of the list, or one that started on another item, opens nothing.
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        // A Ctrl-click as the first click unchecks the item; what was double-clicked is checked.
+        setCheckedIndex(index.row());
+        emit itemDoubleClicked(index.row());
+    });
     layout->addWidget(m_list, 1);
     setAccentColor(QColor(0x7E, 0x38, 0x78));
 }
@@ -164,32 +169,32 @@ GalleryGroup* GalleryControl::checkedGroup() const {
 
 void GalleryControl::childEvent(QChildEvent* event) {
     QFrame::childEvent(event);
-    // Double-clicks and right-clicks on a group's list belong to the whole gallery.
-    if (event->added()) {
+    // ChildAdded comes from the QObject constructor when a group is created with the gallery as
+    // its parent (as the window's generated layout code does); the group is no GalleryGroup yet
+    // then, so the cast fails. ChildPolished comes once it is complete, before it is first shown,
+    // so no double-click can come before the connection. Reparenting gives ChildAdded for a
+    // complete group.
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
         if (auto* group = qobject_cast<GalleryGroup*>(event->child())) {
-            group->list()->viewport()->installEventFilter(this);
-            group->installEventFilter(this);
-            group->list()->setContextMenuPolicy(Qt::NoContextMenu);
-            group->setContextMenuPolicy(Qt::NoContextMenu);
+            connect(group, &GalleryGroup::itemDoubleClicked, this,
+                    &GalleryControl::groupItemDoubleClicked, Qt::UniqueConnection);
         }
+    } else if (event->removed()) {
+        // A group moved to another gallery no longer speaks for this one.
+        disconnect(event->child(), nullptr, this, nullptr);
     }
 }
 
-bool GalleryControl::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        // The first click of the double-click has already checked the item under the mouse.
-        emit doubleClicked();
-        return true;
-    }
-    if (event->type() == QEvent::ContextMenu) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        const auto* ce = static_cast<QContextMenuEvent*>(event);
-        emit customContextMenuRequested(w ? mapFromGlobal(w->mapToGlobal(ce->pos())) : QPoint());
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
+void GalleryControl::groupItemDoubleClicked() {
+    // checkedGroup() gives the first group with a checked item, so the double-clicked item must
+    // be the only checked one.
+    auto* source = qobject_cast<GalleryGroup*>(sender());
+    for (auto* g : groups())
+        if (g != source) g->setCheckedIndex(-1);
+    emit doubleClicked();
 }
 
+// A double-click that no list took: on a caption, or on a gallery whose groups are title strips.
 void GalleryControl::mouseDoubleClickEvent(QMouseEvent*) {
     emit doubleClicked();
 }

@@ -47,7 +47,9 @@ public:
     QListWidget* list() const { return m_list; }
 
 signals:
-    void itemDoubleClicked();
+    // The user double-clicked item `index`, which is now the checked one. A double-click on the
+    // list's empty area is not an item's.
+    void itemDoubleClicked(int index);
 
 private:
     QLabel* m_header;
@@ -55,8 +57,10 @@ private:
     int m_imageTag = 0;
 };
 
-// A gallery control: a borderless frame holding its groups, with one pop-up menu and a
-// double-click that fires wherever the user double-clicks inside it.
+// A gallery control: a borderless frame holding its groups, with one pop-up menu for all of them.
+// doubleClicked fires when the user double-clicks an item of one of its groups (that item is then
+// the gallery's only checked item), or double-clicks the gallery outside the lists, such as on a
+// group's caption. A double-click on the empty part of a list fires nothing.
 class GalleryControl : public QFrame {
     Q_OBJECT
 
@@ -71,7 +75,9 @@ signals:
     void doubleClicked();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void childEvent(QChildEvent* event) override;
+
+private:
+    void groupItemDoubleClicked();
 };
