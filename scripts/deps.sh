@@ -13,7 +13,10 @@ test_pkgs=(
     googletest libgtest-dev
     pulseaudio pulseaudio-utils
     ffmpeg sqlite3 procps time
+    desktop-file-utils appstream
 )
+# Building the Debian package (scripts/package.sh) and checking it.
+package_pkgs=(dpkg-dev lintian gzip)
 screenshot_pkgs=(xvfb x11-utils imagemagick)
 
 wanted=("${build_pkgs[@]}")
@@ -21,6 +24,7 @@ for extra in "$@"; do
     case "$extra" in
         test) wanted+=("${test_pkgs[@]}") ;;
         screenshot) wanted+=("${screenshot_pkgs[@]}") ;;
+        package) wanted+=("${package_pkgs[@]}") ;;
         *) echo "deps.sh: unknown package set '$extra'" >&2; exit 2 ;;
     esac
 done

@@ -808,6 +808,15 @@ QPixmap donateGlyph() {
     return QPixmap::fromImage(render(24, 24.0, drawCoin));
 }
 
+void paintAppIcon(QPainter& painter, int size) {
+    constexpr double grid = 32.0;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / grid, size / grid);
+    drawStandMic(painter, Pen{std::max(grid / size, grid / 64.0)});
+    painter.restore();
+}
+
 QIcon appIcon() {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPixmap>
 
+class QPainter;
+
 // Every picture the window shows, drawn in code so the program ships no icon files.
 namespace icons {
 
@@ -26,5 +28,8 @@ QPixmap moreGlyph();    // 32 x 32: three light-blue dots in a row
 QPixmap folderGlyph();  // 24 x 24: yellow folder with a red music note
 QPixmap donateGlyph();  // 24 x 24: a donation badge (blue "P" coin)
 QIcon appIcon();        // window icon: the stand microphone at several sizes
+// The window icon's drawing into any painter (the themed icons at sizes the window does not
+// use), filling a size x size square from the painter's origin.
+void paintAppIcon(QPainter& painter, int size);
 
 }  // namespace icons
