@@ -21,6 +21,12 @@ QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+// A reason as a sentence of its own, whatever punctuation it came with.
+QString sentence(const QString& text) {
+    const QString t = text.trimmed();
+    return t.endsWith(QLatin1Char('.')) || t.endsWith(QLatin1Char('!')) ? t : t + QLatin1Char('.');
+}
+
 QString joinParagraphs(const QStringList& parts) {
     QStringList kept;
     for (const QString& p : parts)
@@ -223,7 +229,7 @@ StopResult RecordingController::stop(const QString& reason, int engineCode) {
         result.note = QStringLiteral("The recording held no sound and was not kept.");
         qCDebug(lcControl) << "empty take removed:" << path;
         if (!reason.isEmpty())
-            result.warning = QStringLiteral("The recording stopped: %1").arg(reason);
+            result.warning = QStringLiteral("The recording stopped: %1").arg(sentence(reason));
         return result;
     }
     result.saved = true;
@@ -232,7 +238,7 @@ StopResult RecordingController::stop(const QString& reason, int engineCode) {
         parts << QStringLiteral(
                      "The recording stopped: %1\nWhat was recorded until then is "
                      "saved as \"%2\".")
-                     .arg(reason, path);
+                     .arg(sentence(reason), path);
     if (outcome.rescued)
         parts << QStringLiteral(
                      "The folder of the recording vanished while it was recorded. "
