@@ -10,18 +10,22 @@
 #include "SingleInstance.h"
 #include "icons/Icons.h"
 #include "widgets/ImageList.h"
+#include "widgets/LevelMeter.h"
 #include "widgets/Tag.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -184,6 +188,21 @@ void TfrmVospaRecorder::fillStaticContent() {
     stbPanel0->setMinimumWidth(200);
     stbMain->addWidget(stbPanel0);
     stbMain->setSizeGripEnabled(false);
+    stbSilence = new QLabel(stbMain);
+    stbSilence->setObjectName(QStringLiteral("stbSilence"));
+    stbSilence->hide();
+    stbMain->addPermanentWidget(stbSilence);
+
+    // The corner right of More is free in the layout: the meter takes it and moves nothing.
+    lvlMeter = new LevelMeter(gbMain);
+    lvlMeter->setObjectName(QStringLiteral("lvlMeter"));
+    // The window's width is fixed (579), so the corner's place is known: from 6 px right of More
+    // to 4 px before the frame's edge.
+    lvlMeter->setGeometry(btnMore->geometry().right() + 7, btnMore->y() + 4, 86,
+                          btnMore->height() - 8);
+    tmrLevel = new QTimer(this);
+    tmrLevel->setObjectName(QStringLiteral("tmrLevel"));
+    tmrLevel->setInterval(kLevelIntervalMs);
 
     setWindowIcon(icons::appIcon());
     btnrecord->setIcon(imgLst32->pixmap(9));
@@ -236,6 +255,8 @@ void TfrmVospaRecorder::bindHandlers() {
     connect(tmrDur, &QTimer::timeout, this, [this] { tmrDurTimer(tmrDur); });
     connect(tmrDateTime, &QTimer::timeout, this, [this] { tmrDateTimeTimer(tmrDateTime); });
     connect(ribbon, &RibbonStrip::accentChanged, this, [this] { applyAccentColours(); });
+    connect(tmrLevel, &QTimer::timeout, this, [this] { tmrLevelTimer(); });
+    bindKeysAndNames();
 }
 
 void TfrmVospaRecorder::FormCreate(QObject*) {
@@ -366,6 +387,7 @@ void TfrmVospaRecorder::applyAccentColours() {
         g->setAccentColor(c);
     tsopenfolder->setAccentColor(c);
     aiload->setColor(c);
+    if (lvlMeter) lvlMeter->setColor(c);
 }
 
 void TfrmVospaRecorder::tmrDateTimeTimer(QObject*) {
@@ -457,6 +479,7 @@ void TfrmVospaRecorder::btnrecordClick(QObject*) {
     btnrecord->setEnabled(false);
     btnPause->setEnabled(true);
     btnstop->setEnabled(true);
+    startLevelWatch(true);
     if (!started.warning.isEmpty()) warn(started.warning);
 }
 
@@ -466,6 +489,7 @@ void TfrmVospaRecorder::btnPauseClick(QObject*) {
         btnPause->setText(QStringLiteral("Resume"));
         tmrDur->stop();
         setTag(btnPause, 1);
+        stopLevelWatch();
         if (!recorder->Pause())
             warn(QStringLiteral("The recording could not be paused.\n") + recorder->lastError());
     } else {
@@ -473,6 +497,7 @@ void TfrmVospaRecorder::btnPauseClick(QObject*) {
         btnPause->setText(QStringLiteral("Pause"));
         tmrDur->start();
         setTag(btnPause, 0);
+        startLevelWatch(false);
         if (!recorder->Resume())
             warn(QStringLiteral("The recording could not be resumed.\n") + recorder->lastError());
     }
@@ -493,7 +518,103 @@ void TfrmVospaRecorder::onRecorderError(int code, const QString& text) {
                     code);
 }
 
+void TfrmVospaRecorder::startLevelWatch(bool newRecording) {
+    if (newRecording) {
+        m_silence.start();
+        stbSilence->hide();
+    }
+    lvlMeter->reset();
+    m_levelClock.restart();
+    tmrLevel->start();
+}
+
+void TfrmVospaRecorder::stopLevelWatch() {
+    tmrLevel->stop();
+    lvlMeter->reset();
+}
+
+void TfrmVospaRecorder::tmrLevelTimer() {
+    const float left = recorder->peakLevel(0);
+    const float right = recorder->peakLevel(1);
+    lvlMeter->setLevels(left, right);
+    if (!m_silence.feed(left, right, m_levelClock.restart())) return;
+    if (m_silence.warning()) {
+        stbSilence->setText(QStringLiteral("No sound from \"%1\" yet: is it muted, or is another "
+                                           "input meant? Recording goes on.")
+                                .arg(cmbDevice->currentText()));
+        stbSilence->setToolTip(stbSilence->text());
+        stbSilence->show();
+    } else {
+        stbSilence->hide();
+    }
+}
+
+void TfrmVospaRecorder::bindKeysAndNames() {
+    // Each key acts exactly as a click on its button, and only while that button is enabled.
+    const struct {
+        QPushButton* button;
+        QKeySequence key;
+        QString tip;
+    } keys[] = {
+        {btnrecord, QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("Start recording")},
+        {btnPause, QKeySequence(Qt::CTRL | Qt::Key_P),
+         QStringLiteral("Pause or resume the recording")},
+        {btnstop, QKeySequence(Qt::CTRL | Qt::Key_S),
+         QStringLiteral("Stop and save the recording")},
+    };
+    for (const auto& k : keys) {
+        auto* shortcut = new QShortcut(k.key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        QPushButton* button = k.button;
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled() && button->isVisible()) button->click();
+        });
+        button->setToolTip(
+            QStringLiteral("%1 (%2)").arg(k.tip, k.key.toString(QKeySequence::NativeText)));
+        button->setAccessibleDescription(button->toolTip());
+    }
+
+    // Names a screen reader speaks for controls whose own text does not say what they are.
+    const struct {
+        QWidget* widget;
+        QString name;
+        QString description;
+    } names[] = {
+        {btnrecord, QStringLiteral("Start"), {}},
+        {btnPause, QStringLiteral("Pause"), {}},
+        {btnstop, QStringLiteral("Stop"), {}},
+        {btnMore, QStringLiteral("More"),
+         QStringLiteral("Shows or hides the lower half of the window")},
+        {lblFileInfo, QStringLiteral("File name of the recording"), {}},
+        {lbldur, QStringLiteral("Duration of the recording"), {}},
+        {aiload, QStringLiteral("Recording activity"), {}},
+        {lvlMeter, QStringLiteral("Input level"),
+         QStringLiteral("Left and right input peaks while recording")},
+        {cxPageControl2, QStringLiteral("Pages"), {}},
+        {bvgcRecent, QStringLiteral("Recent Records"),
+         QStringLiteral("Double-click a record to preview it; right-click for more")},
+        {cmbSkin, QStringLiteral("Skin"), QStringLiteral("Colour accent of the window")},
+        {tsopenfolder, QStringLiteral("Open output Folder on Complete"), {}},
+        {cmbDevice, QStringLiteral("Input Device"), QStringLiteral("The input to record from")},
+        {btnrefresh, QStringLiteral("Refresh"), QStringLiteral("Lists the input devices again")},
+        {cmdformat, QStringLiteral("Output Format"), {}},
+        {edtDestination, QStringLiteral("Destination Folder"),
+         QStringLiteral("Where recordings are saved")},
+        {btnFolder, QStringLiteral("Change Folder"), {}},
+        {btnDonate, QStringLiteral("Donate"), {}},
+        {stbMain, QStringLiteral("Status"), {}},
+        {stbPanel0, QStringLiteral("Date and time"), {}},
+        {stbSilence, QStringLiteral("Silence warning"), {}},
+    };
+    for (const auto& n : names) {
+        n.widget->setAccessibleName(n.name);
+        if (!n.description.isEmpty()) n.widget->setAccessibleDescription(n.description);
+    }
+}
+
 void TfrmVospaRecorder::setIdleControls() {
+    stopLevelWatch();
+    stbSilence->hide();
     btnrecord->setEnabled(true);
     btnPause->setEnabled(false);
     btnstop->setEnabled(false);

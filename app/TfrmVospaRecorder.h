@@ -3,9 +3,11 @@
 #include "AudioEngine.h"
 #include "HistoryDb.h"
 #include "Settings.h"
+#include "SilenceWatch.h"
 #include "ui_TfrmVospaRecorder.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QVariant>
@@ -15,6 +17,7 @@
 
 class Dialogs;
 class ImageList;
+class LevelMeter;
 class RecordingController;
 class QLabel;
 class QTimer;
@@ -60,7 +63,13 @@ public:
     QTimer* tmrDur = nullptr;
     QTimer* tmrDateTime = nullptr;
     FolderDialog* folderN = nullptr;
-    QLabel* stbPanel0 = nullptr;                // panel 0 of the status bar: the clock
+    QLabel* stbPanel0 = nullptr;  // panel 0 of the status bar: the clock
+    // Beyond the layout: the input level while recording (in the free corner beside More), the
+    // warning that nothing has been heard (right of the status bar), and how often they update.
+    LevelMeter* lvlMeter = nullptr;
+    QLabel* stbSilence = nullptr;
+    QTimer* tmrLevel = nullptr;
+    static constexpr int kLevelIntervalMs = 40;
     int dxRibbonBackstageViewGalleryItem2 = 0;  // index of the audio library's credit item
 
     // State, readable by tests.
@@ -124,6 +133,10 @@ private:
     // exists. `reason` is shown after the file is saved when the recording ended by itself.
     void finishRecording(const QString& reason, int engineCode = 0);
     void setIdleControls();
+    void startLevelWatch(bool newRecording);
+    void stopLevelWatch();
+    void tmrLevelTimer();
+    void bindKeysAndNames();
     void onRecorderError(int code, const QString& text);
     void warn(const QString& text);
 
@@ -136,6 +149,8 @@ private:
     HistoryDb m_history;
     bool m_historyOpen = false;
     std::unique_ptr<RecordingController> m_control;
+    SilenceWatch m_silence;
+    QElapsedTimer m_levelClock;
     bool m_quitRequested = false;
 };
 

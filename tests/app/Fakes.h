@@ -147,6 +147,11 @@ public:
     }
 
     void raise(EngineErrorCode code, const QString& text) { emit engineError(int(code), text); }
+    // What the input "hears" now, as the engine's peak levels (linear 0..1).
+    void setPeaks(float left, float right) {
+        setPeak(0, left);
+        setPeak(1, right);
+    }
     int count(const QString& prefix) const {
         int n = 0;
         for (const auto& c : calls) n += c.startsWith(prefix) ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "AudioProbe.h"
 #include "RecoveryJournal.h"
 #include "WindowFixture.h"
+#include "widgets/LevelMeter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -180,6 +181,36 @@ TEST_F(EndToEnd, AWindowStartedDuringAnotherProcesssRecordingLeavesItAlone) {
     const DecodedAudio audio = decodeAudioFile(path);
     ASSERT_TRUE(audio.ok) << audio.error.toStdString();
     EXPECT_GT(audio.durationSeconds(), 1.4);
+}
+
+TEST_F(EndToEnd, ASilentInputIsNamedAfterFiveSecondsWhileTheRecordingGoesOn) {
+    openReal(0);
+    const int silent = w->cmbDevice->findText(QStringLiteral("Silence"));
+    ASSERT_GE(silent, 0) << "the test server's silent source is not listed";
+    w->cmbDevice->setCurrentIndex(silent);
+    w->btnrecord->click();
+    ASSERT_TRUE(w->isRecording());
+    testenv::spin(3000);
+    EXPECT_FALSE(w->stbSilence->isVisibleTo(w.get()));
+    EXPECT_TRUE(testenv::waitFor([&] { return w->stbSilence->isVisibleTo(w.get()); }, 4000));
+    EXPECT_TRUE(w->stbSilence->text().contains(QStringLiteral("Silence")));
+    EXPECT_TRUE(w->isRecording());
+    w->btnstop->click();
+    EXPECT_FALSE(w->stbSilence->isVisibleTo(w.get()));
+}
+
+TEST_F(EndToEnd, TheMeterFollowsTheRealInput) {
+    openReal(0);
+    w->btnrecord->click();
+    ASSERT_TRUE(w->isRecording());
+    // The test tone is a 440 Hz sine at about -6 dBFS.
+    EXPECT_TRUE(testenv::waitFor([&] { return w->lvlMeter->levelDb(0) > -12.0; }, 2000))
+        << w->lvlMeter->levelDb(0);
+    EXPECT_LT(w->lvlMeter->levelDb(0), -3.0);
+    EXPECT_FALSE(w->lvlMeter->clipLit(0));
+    testenv::spin(6000);
+    EXPECT_FALSE(w->stbSilence->isVisibleTo(w.get())) << "a live input raises no warning";
+    w->btnstop->click();
 }
 
 }  // namespace
