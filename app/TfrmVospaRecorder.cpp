@@ -394,6 +394,8 @@ void TfrmVospaRecorder::tmrDateTimeTimer(QObject*) {
     stbPanel0->setText(
         QStringLiteral("Date & Time : ") +
         QLocale().toString(m_services.now(), QStringLiteral("dd MMM yyyy' @ 'HH:mm:ss")));
+    // Whatever else the status bar shows, the clock keeps room for its whole text.
+    stbPanel0->setMinimumWidth(std::max(200, stbPanel0->sizeHint().width()));
 }
 
 void TfrmVospaRecorder::btnFolderClick(QObject*) {
@@ -539,10 +541,18 @@ void TfrmVospaRecorder::tmrLevelTimer() {
     lvlMeter->setLevels(left, right);
     if (!m_silence.feed(left, right, m_levelClock.restart())) return;
     if (m_silence.warning()) {
-        stbSilence->setText(QStringLiteral("No sound from \"%1\" yet: is it muted, or is another "
-                                           "input meant? Recording goes on.")
-                                .arg(cmbDevice->currentText()));
-        stbSilence->setToolTip(stbSilence->text());
+        const QString device = cmbDevice->currentText();
+        stbSilence->setToolTip(
+            QStringLiteral("No sound from \"%1\" yet: is it muted, or is another "
+                           "input meant? The recording goes on.")
+                .arg(device));
+        // The clock keeps its room; a long device name is shortened to fit what is left.
+        const QString pattern = QStringLiteral("No sound from \"%1\": muted or wrong input?");
+        const QFontMetrics fm(stbSilence->font());
+        const int room = stbMain->width() - stbPanel0->sizeHint().width() - 24;
+        const int forName = room - fm.horizontalAdvance(pattern.arg(QString()));
+        stbSilence->setText(
+            pattern.arg(fm.elidedText(device, Qt::ElideMiddle, std::max(forName, 40))));
         stbSilence->show();
     } else {
         stbSilence->hide();
