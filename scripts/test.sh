@@ -39,7 +39,7 @@ echo "== tests (ThreadSanitizer: frame ring, engine, controller)"
 tsan="$here/build-tsan"
 if [[ ! -f "$tsan/build.ninja" ]]; then
     cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSPA_TSAN=ON \
-        -DVOSPA_BUILD_BENCH=OFF -DVOSPA_TEST_AREAS="audio app" >/dev/null
+        -DVOSPA_BUILD_BENCH=OFF -DVOSPA_TEST_AREAS="audio;app" >/dev/null
 fi
 tsan_targets=(engine_ring_test engine_devices_test engine_faults_test engine_drops_test
     engine_preview_test engine_capture_test)
