@@ -37,6 +37,34 @@ void LevelMeter::updateChannel(std::size_t c, double db, qint64 t) {
     if (db > kClipDb) m_clipAt[c] = t;
 }
 
+int LevelMeter::barWidth() const {
+    return width() - 8;  // the clip box and the gap before it
+}
+
+int LevelMeter::toPixels(double db) const {
+    const double f = std::clamp((db - kFloorDb) / -kFloorDb, 0.0, 1.0);
+    return int(std::lround(f * barWidth()));
+}
+
+LevelMeter::Drawn LevelMeter::drawn() const {
+    Drawn d;
+    d.active = m_active;
+    if (!m_active) return d;
+    for (std::size_t c = 0; c < 2; ++c) {
+        d.level[c] = toPixels(m_level[c]);
+        d.held[c] = toPixels(m_held[c]);
+        d.clip[c] = clipLit(int(c));
+    }
+    return d;
+}
+
+void LevelMeter::repaintIfChanged() {
+    const Drawn now = drawn();
+    if (now == m_drawn) return;
+    m_drawn = now;
+    update();
+}
+
 void LevelMeter::setLevels(float left, float right) {
     const qint64 t = now();
     if (!m_active) {
@@ -48,7 +76,7 @@ void LevelMeter::setLevels(float left, float right) {
     updateChannel(0, toDb(left), t);
     updateChannel(1, toDb(right), t);
     m_lastUpdate = t;
-    update();
+    repaintIfChanged();
 }
 
 void LevelMeter::reset() {
@@ -56,7 +84,7 @@ void LevelMeter::reset() {
     m_level = {kFloorDb - 1, kFloorDb - 1};
     m_held = {kFloorDb - 1, kFloorDb - 1};
     m_clipAt = {-1, -1};
-    update();
+    repaintIfChanged();
 }
 
 void LevelMeter::paintEvent(QPaintEvent*) {
@@ -64,11 +92,8 @@ void LevelMeter::paintEvent(QPaintEvent*) {
     const int clipWidth = 6;
     const int gap = 2;
     const int barHeight = std::max(3, (height() - gap) / 2);
-    const int barWidth = width() - clipWidth - gap;
-    const auto x = [&](double db) {
-        const double f = std::clamp((db - kFloorDb) / -kFloorDb, 0.0, 1.0);
-        return int(std::lround(f * barWidth));
-    };
+    const int barWidth = this->barWidth();
+    const auto x = [&](double db) { return toPixels(db); };
     for (int c = 0; c < 2; ++c) {
         const QRect bar(0, c * (barHeight + gap), barWidth, barHeight);
         p.fillRect(bar, palette().color(QPalette::Base).darker(110));

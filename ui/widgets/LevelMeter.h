@@ -47,6 +47,19 @@ protected:
 private:
     qint64 now() const { return m_clock ? m_clock() : m_elapsed.elapsed(); }
     void updateChannel(std::size_t c, double db, qint64 t);
+    // What a paint would draw, in pixels: a repaint is asked for only when this changes, so a
+    // steady input costs no drawing.
+    struct Drawn {
+        std::array<int, 2> level{-1, -1};
+        std::array<int, 2> held{-1, -1};
+        std::array<bool, 2> clip{false, false};
+        bool active = false;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn drawn() const;
+    int barWidth() const;
+    int toPixels(double db) const;
+    void repaintIfChanged();
 
     bool m_active = false;
     std::array<double, 2> m_level{kFloorDb - 1, kFloorDb - 1};
@@ -55,6 +68,7 @@ private:
     std::array<qint64, 2> m_clipAt{-1, -1};
     qint64 m_lastUpdate = 0;
     QColor m_color{0x7E, 0x38, 0x78};
+    Drawn m_drawn;
     QElapsedTimer m_elapsed;
     std::function<qint64()> m_clock;
 };
