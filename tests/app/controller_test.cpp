@@ -106,19 +106,6 @@ TEST_F(Controller, TheNoteIsLockedForTheWholeRecordingAndRecoveryLeavesItAlone) 
     EXPECT_FALSE(QFile::exists(RecoveryJournal(dataDir).lockFileName()));
 }
 
-// A wav file whose header sizes were never filled in, as a killed recording leaves it.
-void writeCutOffWav(const QString& path, int frames) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    QByteArray header("RIFF\0\0\0\0WAVEfmt ", 16);
-    const char fmt[] = {16, 0, 0,    0,          1, 0, 2, 0, 0x44, (char)0xAC,
-                        0,  0, 0x10, (char)0xB1, 2, 0, 4, 0, 16,   0};
-    header.append(fmt, sizeof fmt);
-    header.append("data\0\0\0\0", 8);
-    f.write(header);
-    f.write(QByteArray(frames * 4, '\x10'));
-}
-
 // Writes a note as a killed process leaves it: the note, and a lock file naming a process that
 // no longer exists.
 void leaveNoteOfADeadProcess(const QString& dataDir, const QString& path,
@@ -155,7 +142,7 @@ TEST_F(Controller, RecoveryTakesANoteWhoseOwnerDiedAndSaysWhatHappened) {
         SCOPED_TRACE(c.what);
         const QString path = dest + QStringLiteral("/cut %1.wav").arg(++n);
         if (c.validWav) {
-            writeCutOffWav(path, 44100);
+            ASSERT_TRUE(testenv::writeCutOffWav(path, 44100));
         } else {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));

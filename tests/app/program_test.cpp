@@ -22,10 +22,14 @@ class Instance : public ::testing::Test {
 protected:
     QString dataFolder = defaultDataFolder();
 
-    void start(QProcess& p) {
+    // Starts the real program offscreen with its decisions logged; `extra` adds to or overrides
+    // the environment.
+    static void start(QProcess& p, const QList<QPair<QString, QString>>& extra = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vospa.app.debug=true"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"),
+                   QStringLiteral("vospa.app.debug=true\nvospa.app.info=true"));
+        for (const auto& [name, value] : extra) env.insert(name, value);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral(VOSPA_PROGRAM), {});
@@ -111,14 +115,7 @@ TEST_F(Instance, ADataFolderThatCannotBeMadeEndsTheProgramAfterItsBox) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/share"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vospa.app.info=true"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(VOSPA_PROGRAM), {});
-    ASSERT_TRUE(p.waitForStarted());
+    start(p, {{QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/share")}});
     ASSERT_TRUE(boxShown(p, "Failed to create settings folder")) << p.peek(1 << 20).toStdString();
     EXPECT_EQ(p.state(), QProcess::Running) << "the box waits for the user";
     // The user answers the box (here: the session ends, which answers it as OK would).
@@ -136,13 +133,7 @@ TEST_F(Instance, ALogOutWhileABoxIsOpenClosesTheBoxAndTheWindowTheNormalWay) {
     db.write(QByteArray(4096, 'x'));
     db.close();
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vospa.app.info=true"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(VOSPA_PROGRAM), {});
-    ASSERT_TRUE(p.waitForStarted());
+    start(p);
     ASSERT_TRUE(boxShown(p, "history database")) << p.peek(1 << 20).toStdString();
     QElapsedTimer clock;
     clock.start();

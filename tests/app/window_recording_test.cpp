@@ -291,18 +291,7 @@ TEST_F(RecordingWindow, ACutOffRecordingIsRecoveredAtTheNextStart) {
     // The process dies here: no Stop, no close query.
     engines.recorder->calls.clear();
     w.reset();
-    {
-        // What a killed wav recording leaves: a header whose sizes were never filled in.
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QByteArray header("RIFF\0\0\0\0WAVEfmt ", 16);
-        const char fmt[] = {16, 0, 0,    0,          1, 0, 2, 0, 0x44, (char)0xAC,
-                            0,  0, 0x10, (char)0xB1, 2, 0, 4, 0, 16,   0};
-        header.append(fmt, sizeof fmt);
-        header.append("data\0\0\0\0", 8);
-        f.write(header);
-        f.write(QByteArray(44100 * 4, '\x10'));
-    }
+    ASSERT_TRUE(testenv::writeCutOffWav(path, 44100));
     open();
     const auto info = dialogs.ofKind(QStringLiteral("information"));
     ASSERT_EQ(info.size(), 1);

@@ -1,9 +1,11 @@
 #include "TestEnv.h"
 
+#include <QFile>
+
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
@@ -28,7 +30,9 @@ bool soundServerAvailable() {
     return code == 0 && !QMediaDevices::audioInputs().isEmpty();
 }
 
-bool audioRequired() { return qEnvironmentVariable("VOSPA_REQUIRE_AUDIO") == QLatin1String("1"); }
+bool audioRequired() {
+    return qEnvironmentVariable("VOSPA_REQUIRE_AUDIO") == QLatin1String("1");
+}
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
@@ -58,6 +62,18 @@ QString pactl(const QStringList& args, int* exitCode) {
     }
     if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool writeCutOffWav(const QString& path, int frames) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray header("RIFF\0\0\0\0WAVEfmt ", 16);
+    const char fmt[] = {16, 0, 0,    0,          1, 0, 2, 0, 0x44, (char)0xAC,
+                        0,  0, 0x10, (char)0xB1, 2, 0, 4, 0, 16,   0};
+    header.append(fmt, sizeof fmt);
+    header.append("data\0\0\0\0", 8);
+    return f.write(header) == header.size() &&
+           f.write(QByteArray(qsizetype(frames) * 4, '\x10')) == qsizetype(frames) * 4;
 }
 
 }  // namespace testenv

@@ -23,15 +23,19 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs);
 // Runs the event loop for `ms` milliseconds.
 void spin(int ms);
 
+// Writes what a killed wav recording leaves: a canonical 16-bit stereo 44.1 kHz header whose
+// sizes were never filled in, then `frames` frames of audio. False when the file cannot be made.
+bool writeCutOffWav(const QString& path, int frames);
+
 // Runs `pactl` with arguments against the test sound server; returns its standard output.
 QString pactl(const QStringList& args, int* exitCode = nullptr);
 
 }  // namespace testenv
 
-#define VOSPA_REQUIRE_SOUND_SERVER()                                                   \
-    do {                                                                               \
-        if (!testenv::soundServerAvailable()) {                                        \
+#define VOSPA_REQUIRE_SOUND_SERVER()                                                        \
+    do {                                                                                    \
+        if (!testenv::soundServerAvailable()) {                                             \
             if (testenv::audioRequired()) FAIL() << "the test sound server is not running"; \
-            GTEST_SKIP() << "no sound server: run the tests through scripts/test.sh";  \
-        }                                                                              \
+            GTEST_SKIP() << "no sound server: run the tests through scripts/test.sh";       \
+        }                                                                                   \
     } while (0)
