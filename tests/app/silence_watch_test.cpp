@@ -9,9 +9,9 @@
 namespace {
 
 struct Step {
-    float peak;     // both channels, linear
-    qint64 ms;      // recording time this peak covers
-    bool warning;   // expected state after the step
+    float peak;    // both channels, linear
+    qint64 ms;     // recording time this peak covers
+    bool warning;  // expected state after the step
 };
 
 struct Case {
@@ -20,12 +20,13 @@ struct Case {
 };
 
 TEST(SilenceWatch, WarnsAfterFiveSilentSecondsAndClearsOnSound) {
-    const float quiet = 0.0009f;   // about -61 dBFS
-    const float voice = 0.05f;     // about -26 dBFS
+    const float quiet = 0.0009f;  // about -61 dBFS
+    const float voice = 0.05f;    // about -26 dBFS
     const Case cases[] = {
         {"silent 4.96 s then 5 s", {{0.0f, 4960, false}, {0.0f, 40, true}}},
         {"just under the threshold counts as silent", {{quiet, 5000, true}}},
-        {"sound at 3 s: never warned", {{0.0f, 3000, false}, {voice, 40, false}, {0.0f, 10000, false}}},
+        {"sound at 3 s: never warned",
+         {{0.0f, 3000, false}, {voice, 40, false}, {0.0f, 10000, false}}},
         {"sound after the warning clears it for good",
          {{0.0f, 5000, true}, {voice, 40, false}, {0.0f, 60000, false}}},
         {"four silent seconds are not yet a warning", {{0.0f, 4000, false}, {0.0f, 40, false}}},

@@ -69,10 +69,11 @@ TEST_F(KeysWindow, EveryControlHasAnAccessibleName) {
         w->cxPageControl2->setCurrentIndex(page);
         const auto widgets = w->findChildren<QWidget*>();
         for (QWidget* c : widgets) {
-            const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
-                                 (qobject_cast<QLineEdit*>(c) && !qobject_cast<QComboBox*>(c->parent())) ||
-                                 qobject_cast<LevelMeter*>(c) || c == w->lblFileInfo ||
-                                 c == w->lbldur || c == w->bvgcRecent || c == w->tsopenfolder;
+            const bool control =
+                qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
+                (qobject_cast<QLineEdit*>(c) && !qobject_cast<QComboBox*>(c->parent())) ||
+                qobject_cast<LevelMeter*>(c) || c == w->lblFileInfo || c == w->lbldur ||
+                c == w->bvgcRecent || c == w->tsopenfolder;
             if (!control || !c->isVisible()) continue;
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
             if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
