@@ -31,15 +31,51 @@ measure() {
 # ratio <a> <b>: a / b with two decimals.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 
-# use_sound_server <folder>: starts the test sound server in <folder> unless PULSE_SERVER already
-# names one, and sets sound_server_pid (empty when an existing server is used). The caller stops
-# it with `scripts/sound-server.sh stop "$sound_server_pid"` in its exit trap.
-use_sound_server() {
-    sound_server_pid=""
-    [[ -n "${PULSE_SERVER:-}" ]] && return 0
-    local here
-    here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    eval "$("$here/scripts/sound-server.sh" start "$1")"
-    sound_server_pid=$VOSPA_PA_PID
+# The live benchmarks run on each private sound server in turn: PulseAudio (scripts/sound-server.sh)
+# and PipeWire with pipewire-pulse (scripts/pipewire/). VOSPA_BENCH_SERVERS narrows the list.
+bench_servers=${VOSPA_BENCH_SERVERS:-pulseaudio pipewire}
+bench_server_pids=""
+bench_server_kind=""
+
+# start_bench_server <pulseaudio|pipewire> <folder>: starts that server in <folder> and exports
+# PULSE_SERVER for it. The caller's exit trap calls stop_bench_server.
+start_bench_server() {
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    bench_server_kind=$1
+    case "$1" in
+        pulseaudio)
+            eval "$(env -u PULSE_SERVER "$root/scripts/sound-server.sh" start "$2")"
+            bench_server_pids=$VOSPA_PA_PID
+            ;;
+        pipewire)
+            eval "$(env -u PULSE_SERVER "$root/scripts/pipewire/pw-sound-server.sh" start "$2")"
+            bench_server_pids=$VOSPA_PW_PIDS
+            sleep 1  # the tone client needs a moment before capture is steady
+            ;;
+        *)
+            echo "unknown sound server $1" >&2
+            return 2
+            ;;
+    esac
+    bench_server_dir=$2
     export PULSE_SERVER
+}
+
+# stop_bench_server: stops the server start_bench_server started, if any.
+stop_bench_server() {
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    [[ -n "$bench_server_pids" ]] || return 0
+    case "$bench_server_kind" in
+        pulseaudio)
+            # A restarted PulseAudio runs under a new PID: its pid file names it.
+            [[ -f "$bench_server_dir/runtime/pulse/pid" ]] &&
+                bench_server_pids=$(cat "$bench_server_dir/runtime/pulse/pid")
+            "$root/scripts/sound-server.sh" stop "$bench_server_pids"
+            ;;
+        pipewire) "$root/scripts/pipewire/pw-sound-server.sh" stop "$bench_server_pids" ;;
+    esac
+    bench_server_pids=""
+    unset PULSE_SERVER
 }

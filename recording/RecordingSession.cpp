@@ -4,11 +4,7 @@
 #include "Logging.h"
 #include "RecordingFormats.h"
 
-#include <QAudioSource>
 #include <QFile>
-#include <QIODevice>
-#include <QMediaDevices>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -16,7 +12,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <vector>
 
 namespace {
@@ -27,50 +22,46 @@ std::int64_t nowMs() {
         .count();
 }
 
-QString audioErrorText(QAudio::Error error) {
-    switch (error) {
-        case QAudio::OpenError:
-            return QStringLiteral("the device could not be opened");
-        case QAudio::IOError:
-            return QStringLiteral("the device stopped working");
-        case QAudio::UnderrunError:
-            return QStringLiteral("the device ran out of data");
-        case QAudio::FatalError:
-            return QStringLiteral("the device failed");
-        case QAudio::NoError:
-            break;
-    }
-    return QStringLiteral("no error");
-}
-
 // The widest frame the capture callback can carry over between two calls.
 constexpr int kMaxFrameBytes = 64;
 
+// What a gap the capture source reports is filled with.
+constexpr std::array<char, 4096> kSilence{};
+
 }  // namespace
 
-// The device Qt's audio source writes into, on the capture thread. It copies whole frames into
+// The capture callback's side of the session, on the capture thread. It copies whole frames into
 // the ring and measures peaks; it never locks, allocates, logs or touches the disk. A call that
 // ends inside a frame leaves the rest of that frame for the next call.
-class CaptureSink : public QIODevice {
+class CaptureFeed {
 public:
-    explicit CaptureSink(RecordingSession* session)
+    explicit CaptureFeed(RecordingSession* session)
         : m_session(session),
           m_ring(*session->m_ring),
-          m_frameBytes(session->m_format.bytesPerFrame()),
+          m_frameBytes(std::size_t(session->m_format.bytesPerFrame())),
           m_channels(std::max(1, session->m_format.channelCount())),
           m_bytesPerSample(std::max(1, session->m_format.bytesPerSample())),
           m_framesPerUpdate(std::max(1, session->m_format.sampleRate() / 20)) {}
 
-    bool isSequential() const override { return true; }
+    // `data` null: `len` bytes of silence.
+    void feed(const char* data, std::size_t len) {
+        if (data) {
+            feedBytes(data, len);
+            return;
+        }
+        while (len > 0) {
+            const std::size_t n = std::min(len, kSilence.size());
+            feedBytes(kSilence.data(), n);
+            len -= n;
+        }
+    }
 
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-
-    qint64 writeData(const char* data, qint64 len) override {
+private:
+    void feedBytes(const char* data, std::size_t len) {
         m_session->m_lastDataMs.store(nowMs(), std::memory_order_relaxed);
         const bool paused = m_session->m_paused.load(std::memory_order_relaxed);
         const char* at = data;
-        std::size_t left = std::size_t(len);
+        std::size_t left = len;
         if (m_carried > 0) {
             const std::size_t take = std::min(left, m_frameBytes - m_carried);
             std::memcpy(m_carry.data() + m_carried, at, take);
@@ -87,10 +78,8 @@ protected:
         const std::size_t rest = left - frames * m_frameBytes;
         std::memcpy(m_carry.data() + m_carried, at + frames * m_frameBytes, rest);
         m_carried += rest;
-        return len;
     }
 
-private:
     void store(const char* frames, std::size_t count, bool paused) {
         if (count == 0) return;
         if (!paused) {
@@ -158,86 +147,15 @@ private:
     std::size_t m_carried = 0;
 };
 
-// The capture thread. Everything Qt's audio source touches is made, run and destroyed here; the
-// owner only learns how the start went and asks the thread to quit. Both hand-overs go through
-// std::promise so that their ordering is visible to the thread checker too.
-class CaptureThread : public QThread {
-public:
-    explicit CaptureThread(RecordingSession* session) : m_session(session) {
-        setObjectName(QStringLiteral("vospa-capture"));
-    }
-
-    // Starts the thread and waits until capture runs; false with *error when it cannot.
-    bool begin(QString* error) {
-        std::future<QString> started = m_started.get_future();
-        start(QThread::TimeCriticalPriority);
-        const QString failure = started.get();
-        if (failure.isEmpty()) return true;
-        end();
-        if (error) *error = failure;
-        return false;
-    }
-
-    // Stops capture and the thread. Once this returns, every frame captured is in the ring.
-    void end() {
-        if (m_ended) return;
-        m_ended = true;
-        std::future<void> exited = m_exited.get_future();
-        quit();
-        exited.wait();
-        wait();
-    }
-
-protected:
-    void run() override {
-        RecordingSession* s = m_session;
-        bool stopping = false;
-        {
-            CaptureSink sink(s);
-            sink.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-            QAudioSource source(s->m_device, s->m_format);
-            QObject::connect(&source, &QAudioSource::stateChanged, &source,
-                             [&source, &stopping, s](QAudio::State state) {
-                                 if (stopping || state != QAudio::StoppedState) return;
-                                 const QAudio::Error err = source.error();
-                                 if (err == QAudio::NoError) return;
-                                 s->raiseFault(EngineErrorCode::DeviceLost,
-                                               QStringLiteral("Recording from \"%1\" ended: %2")
-                                                   .arg(s->m_deviceName, audioErrorText(err)));
-                             });
-            source.start(&sink);
-            if (source.error() != QAudio::NoError || source.state() == QAudio::StoppedState) {
-                stopping = true;
-                const QString reason = QStringLiteral("Cannot record from \"%1\": %2")
-                                           .arg(s->m_deviceName, audioErrorText(source.error()));
-                source.stop();
-                m_started.set_value(reason);
-            } else {
-                m_started.set_value(QString());
-                exec();
-                stopping = true;
-                source.stop();
-            }
-            sink.close();
-        }
-        m_exited.set_value();
-    }
-
-private:
-    RecordingSession* const m_session;
-    std::promise<QString> m_started;
-    std::promise<void> m_exited;
-    bool m_ended = false;  // owner's thread only
-};
-
 RecordingSession::RecordingSession(Params& params)
     : m_id(params.id),
-      m_device(params.device),
+      m_deviceId(params.deviceId),
       m_format(params.format),
       m_path(params.path),
-      m_deviceName(params.device.description()),
+      m_deviceName(params.deviceName),
       m_writer(std::move(params.writer)),
-      m_publishPeak(std::move(params.publishPeak)) {
+      m_publishPeak(std::move(params.publishPeak)),
+      m_deviceListed(std::move(params.deviceListed)) {
     const std::size_t frames =
         params.ringFrames > 0
             ? params.ringFrames
@@ -258,7 +176,9 @@ std::unique_ptr<RecordingSession> RecordingSession::start(Params params, QString
         return nullptr;
     };
     if (!params.writer) return fail(QStringLiteral("No file to record into"));
-    const QString name = params.device.description();
+    const QString name = params.deviceName;
+    if (!params.source)
+        return fail(QStringLiteral("Cannot record from \"%1\": no capture source").arg(name));
     if (!params.format.isValid() || params.format.bytesPerFrame() > kMaxFrameBytes)
         return fail(QStringLiteral("Cannot record from \"%1\": no usable audio format").arg(name));
 
@@ -270,20 +190,35 @@ std::unique_ptr<RecordingSession> RecordingSession::start(Params params, QString
     }
 
     s->m_lastDataMs.store(nowMs());
-    s->m_capture = std::make_unique<CaptureThread>(s.get());
-    if (!s->m_capture->begin(&reason)) {
+    s->m_feed = std::make_unique<CaptureFeed>(s.get());
+    s->m_source = std::move(params.source);
+    RecordingSession* raw = s.get();
+    CaptureFeed* feed = s->m_feed.get();
+    const bool started = s->m_source->start(
+        s->m_deviceId, s->m_format,
+        [feed](const char* data, std::size_t bytes) { feed->feed(data, bytes); },
+        [raw](const QString& why) {
+            raw->raiseFault(
+                EngineErrorCode::DeviceLost,
+                QStringLiteral("Recording from \"%1\" ended: %2").arg(raw->m_deviceName, why));
+        },
+        &reason);
+    if (!started) {
+        s->m_source.reset();
         params.writer = std::move(s->m_writer);
-        return fail(reason);
+        return fail(QStringLiteral("Cannot record from \"%1\": %2").arg(name, reason));
     }
     s->m_encoder = std::thread(&RecordingSession::encoderMain, s.get());
 
-    // Qt 6.4's PulseAudio backend updates its device list but never says so, and PulseAudio
-    // quietly moves a stream whose source vanished onto another one: only looking at the list
-    // tells that the chosen input has gone.
-    s->m_devicePoll = new QTimer(s.get());
-    s->m_devicePoll->setInterval(kDevicePollMs);
-    connect(s->m_devicePoll, &QTimer::timeout, s.get(), &RecordingSession::checkDevice);
-    s->m_devicePoll->start();
+    if (s->m_deviceListed) {
+        // Qt 6.4's PulseAudio backend updates its device list but never says so, and PulseAudio
+        // quietly moves a stream whose source vanished onto another one: only looking at the
+        // list tells that the chosen input has gone.
+        s->m_devicePoll = new QTimer(s.get());
+        s->m_devicePoll->setInterval(kDevicePollMs);
+        connect(s->m_devicePoll, &QTimer::timeout, s.get(), &RecordingSession::checkDevice);
+        s->m_devicePoll->start();
+    }
     qCDebug(lcRecording) << "Recording" << s->m_path << "from" << name << "as"
                          << s->m_format.sampleRate() << "Hz" << s->m_format.channelCount()
                          << "channels," << s->m_ring->capacityFrames() << "frames of ring";
@@ -304,11 +239,8 @@ void RecordingSession::raiseFault(EngineErrorCode code, const QString& text) {
 }
 
 void RecordingSession::checkDevice() {
-    if (m_outcome || m_fault.code() != 0) return;
-    const auto inputs = QMediaDevices::audioInputs();
-    const bool listed = std::any_of(inputs.begin(), inputs.end(),
-                                    [&](const QAudioDevice& d) { return d.id() == m_device.id(); });
-    if (listed) {
+    if (!m_deviceListed || m_outcome || m_fault.code() != 0) return;
+    if (m_deviceListed()) {
         // Everything delivered up to now came from this input.
         m_pushedWhenLastListed = m_pushedFrames.load(std::memory_order_relaxed);
         return;
@@ -321,7 +253,7 @@ void RecordingSession::checkDevice() {
 }
 
 void RecordingSession::stopCapture() {
-    if (m_capture) m_capture->end();
+    if (m_source) m_source->stop();
 }
 
 RecordingOutcome RecordingSession::finish() {
@@ -393,6 +325,7 @@ void RecordingSession::encoderMain() {
         }
     };
 
+    bool gathered = false;
     for (;;) {
         // Read the stop request before the fill level: once capture has stopped, everything it
         // delivered is then visible in the ring.
@@ -407,6 +340,21 @@ void RecordingSession::encoderMain() {
             available = std::size_t(
                 std::min<std::int64_t>(std::int64_t(available), keep - std::min(keep, consumed)));
         }
+        if (available < chunkFrames && !stopping && !fault && !gathered) {
+            if (available == 0 &&
+                nowMs() - m_lastDataMs.load(std::memory_order_relaxed) > kNoDataTimeoutMs) {
+                raiseFault(EngineErrorCode::DeviceLost,
+                           QStringLiteral("The input device \"%1\" stopped delivering audio")
+                               .arg(m_deviceName));
+                continue;
+            }
+            // Less than a pass's worth: let it gather once instead of waking for every piece
+            // the capture delivers.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kGatherMs));
+            gathered = true;
+            continue;
+        }
+        gathered = false;
         if (available > 0) {
             const std::size_t n = ring.pop(chunk.data(), std::min(available, chunkFrames));
             consumed += std::int64_t(n);
@@ -423,14 +371,6 @@ void RecordingSession::encoderMain() {
             }
         } else if (stopping || fault) {
             break;
-        } else {
-            if (nowMs() - m_lastDataMs.load(std::memory_order_relaxed) > kNoDataTimeoutMs) {
-                raiseFault(EngineErrorCode::DeviceLost,
-                           QStringLiteral("The input device \"%1\" stopped delivering audio")
-                               .arg(m_deviceName));
-                continue;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         noteDrops();
 

@@ -2,10 +2,10 @@
 
 #include "AudioEngine.h"
 #include "CaptureConverter.h"
+#include "CaptureSource.h"
 #include "FaultRecord.h"
 #include "FrameRing.h"
 
-#include <QAudioDevice>
 #include <QAudioFormat>
 #include <QObject>
 #include <QString>
@@ -18,16 +18,17 @@
 #include <thread>
 
 class AudioFileWriter;
-class CaptureThread;
+class CaptureFeed;
 class QTimer;
 
 // One recording, from the moment capture starts until its file is finished.
 //
-// Three threads share it. The capture thread runs the Qt audio source, whose callback only copies
-// whole frames into the ring and measures the peaks: it never locks, allocates, logs or touches
-// the disk. The encoder thread drains the ring through the converter into the file writer and
-// flushes the file twice a second, so a crash loses little. The owner's thread starts and
-// finishes the session and watches that the input is still listed.
+// Three threads share it. The capture thread belongs to the capture source (Qt Multimedia or the
+// PulseAudio client); its callback only copies whole frames into the ring and measures the peaks:
+// it never locks, allocates, logs or touches the disk. The encoder thread drains the ring through
+// the converter into the file writer and flushes the file twice a second, so a crash loses little.
+// The owner's thread starts and finishes the session and, for a source that cannot tell when its
+// input vanished, watches that the input is still listed.
 //
 // Whatever goes wrong (the input vanishes or falls silent, a write fails) lands in one fault
 // record; the encoder then finishes the file with what was captured and, unless the owner was
@@ -38,10 +39,16 @@ class RecordingSession : public QObject {
 public:
     struct Params {
         quint64 id = 0;
-        QAudioDevice device;
-        // What the device is asked for; a device that refuses it delivers its own format, which
-        // the converter brings into the recording format.
+        // Captures from the input; started by the session, stopped when it finishes.
+        std::unique_ptr<CaptureSource> source;
+        QString deviceId;
+        QString deviceName;  // shown in errors
+        // What the input is asked for: the recording format, or the input's own, which the
+        // converter brings into the recording format.
         QAudioFormat format;
+        // Whether the input is still listed. Given only when the source cannot tell by itself that
+        // its input vanished; the session then asks every kDevicePollMs.
+        std::function<bool()> deviceListed;
         QString path;
         std::unique_ptr<AudioFileWriter> writer;
         // Ring size in device frames; 0 takes kDefaultRingSeconds of the device's format.
@@ -55,9 +62,12 @@ public:
     static constexpr int kDefaultRingSeconds = 12;
     // Silence after which a running input counts as lost.
     static constexpr int kNoDataTimeoutMs = 2000;
+    // How long the encoder waits for audio to gather when less than a pass's worth (100 ms) is
+    // there: it then wakes about twenty times a second, not for every piece captured.
+    static constexpr int kGatherMs = 50;
     // How often the encoder pushes the file to disk.
     static constexpr int kFlushIntervalMs = 500;
-    // How often a running recording checks that its input is still listed.
+    // How often a running recording checks that its input is still listed (see deviceListed).
     static constexpr int kDevicePollMs = 100;
 
     // Opens the device and starts capture and encoder. Null with *error when the device cannot
@@ -83,7 +93,8 @@ public:
     std::int64_t framesDropped() const { return m_droppedFrames.load(std::memory_order_relaxed); }
 
     // Looks whether the input is still listed; a vanished input ends the recording. Runs on its
-    // own timer too, since not every backend tells when the list changes.
+    // own timer too, since not every backend tells when the list changes. Does nothing for a
+    // source that reports the loss itself.
     void checkDevice();
 
 signals:
@@ -91,8 +102,7 @@ signals:
     void endedByItself(quint64 id);
 
 private:
-    friend class CaptureThread;
-    friend class CaptureSink;
+    friend class CaptureFeed;
 
     explicit RecordingSession(Params& params);
     void encoderMain();
@@ -100,7 +110,7 @@ private:
     void stopCapture();
 
     const quint64 m_id;
-    const QAudioDevice m_device;
+    const QString m_deviceId;
     const QAudioFormat m_format;
     const QString m_path;
     const QString m_deviceName;
@@ -108,6 +118,7 @@ private:
     CaptureConverter m_converter;               // encoder thread only
     std::unique_ptr<FrameRing> m_ring;
     std::function<void(int, float)> m_publishPeak;
+    std::function<bool()> m_deviceListed;
     FaultRecord m_fault;
 
     std::atomic<bool> m_paused{false};
@@ -116,7 +127,7 @@ private:
     // Frames the capture callback has put into the ring, and those it had to throw away.
     std::atomic<std::int64_t> m_pushedFrames{0};
     std::atomic<std::int64_t> m_droppedFrames{0};
-    // When the input vanished, PulseAudio moves the stream to another source and audio keeps
+    // When the input vanished, a server that moves the stream to another source keeps the audio
     // coming: the encoder keeps only the frames captured while the input was last seen listed.
     // Stored before the fault is raised; the fault record's lock publishes it.
     std::atomic<std::int64_t> m_keepFrames{INT64_MAX};
@@ -124,7 +135,8 @@ private:
 
     QString m_finishError;  // written by the encoder thread, read after it was joined
     QString m_writeError;
-    std::unique_ptr<CaptureThread> m_capture;
+    std::unique_ptr<CaptureFeed> m_feed;  // the capture callback's state
+    std::unique_ptr<CaptureSource> m_source;
     std::thread m_encoder;
     QTimer* m_devicePoll = nullptr;
     std::optional<RecordingOutcome> m_outcome;

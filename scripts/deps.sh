@@ -8,10 +8,12 @@ build_pkgs=(
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins libqt6sql6-sqlite
     libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
     libsimpleini-dev
+    libpulse-dev
 )
 test_pkgs=(
     googletest libgtest-dev
     pulseaudio pulseaudio-utils
+    pipewire pipewire-pulse wireplumber
     ffmpeg sqlite3 procps time
     desktop-file-utils appstream
 )

@@ -2,8 +2,9 @@
 # Builds and runs every test twice: in a normal build and under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then the tests of the threaded parts (the frame ring, the recording
 # engine, the recording controller) a third time under ThreadSanitizer. Starts a private
-# PulseAudio for the audio tests and stops it on exit. Last, builds the Debian package and runs
-# lintian on it (scripts/package.sh).
+# PulseAudio for the audio tests and stops it on exit; the audio tests of the normal build run a
+# second time against a private PipeWire (scripts/pipewire/). Last, builds the Debian package and
+# runs lintian on it (scripts/package.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh" test
@@ -13,7 +14,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 work=$(mktemp -d /tmp/vospa-sound.XXXXXX)
 pa_pid=""
+pw_pids=""
 cleanup() {
+    [[ -n "$pw_pids" ]] && "$here/scripts/pipewire/pw-sound-server.sh" stop "$pw_pids"
+    # A test restarts the server, which then runs under a new PID: its pid file names it.
+    [[ -f "$work/runtime/pulse/pid" ]] && pa_pid=$(cat "$work/runtime/pulse/pid")
     [[ -n "$pa_pid" ]] && "$here/scripts/sound-server.sh" stop "$pa_pid"
     rm -rf "$work"
 }
@@ -26,13 +31,32 @@ status=0
 echo "== tests (normal build)"
 ctest --test-dir "$here/build-tests" --output-on-failure -j 2 || status=1
 
+echo "== audio tests (normal build) on PipeWire"
+# Most desktops serve the PulseAudio client API through PipeWire's pipewire-pulse, which differs
+# in timing, device events and stream handling. The engine's Qt Multimedia copies ("qt.*") are
+# left out here: that path does not reach the server differently, and the run stays short.
+pa_server=$PULSE_SERVER
+if pw_env=$("$here/scripts/pipewire/pw-sound-server.sh" start "$work/pipewire"); then
+    eval "$pw_env"
+    pw_pids=$VOSPA_PW_PIDS
+    ctest --test-dir "$here/build-tests" --output-on-failure -L audio -E '^qt\.' || status=1
+    "$here/scripts/pipewire/pw-sound-server.sh" stop "$pw_pids"
+    pw_pids=""
+else
+    status=1
+fi
+# Back to the private PulseAudio for the rest.
+export PULSE_SERVER=$pa_server
+
 echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
 # Tests too long to run under a sanitizer skip themselves when VOSPA_SKIP_HUGE is set.
 export VOSPA_SKIP_HUGE=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$here/build-asan" --output-on-failure -j 2 || status=1
+# The engine tests' second run on the Qt Multimedia backend ("qt.*") is left to the normal and
+# the ThreadSanitizer runs, to keep this one short.
+ctest --test-dir "$here/build-asan" --output-on-failure -j 2 -E '^qt\.' || status=1
 
 echo "== tests (ThreadSanitizer: frame ring, engine, controller)"
 # Only the tests whose code shares data between threads, to keep this run short.
@@ -43,6 +67,10 @@ if [[ ! -f "$tsan/build.ninja" ]]; then
 fi
 tsan_targets=(engine_ring_test engine_devices_test engine_faults_test engine_drops_test
     engine_preview_test engine_capture_test)
+# The PulseAudio backend's own tests, where that backend is built.
+if cmake --build "$tsan" --target help | grep -q '^engine_pulse_test:'; then
+    tsan_targets+=(engine_pulse_test)
+fi
 if cmake --build "$tsan" --target help | grep -q '^controller_tests:'; then
     tsan_targets+=(controller_tests)
 fi

@@ -1,6 +1,6 @@
 // Recording the 440 Hz test input into every format, with and without a pause.
 
-#include "QtAudioEngine.h"
+#include "RecorderEngine.h"
 #include "engine_test_util.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // The input list and the engine's refusals of bad indexes and sources.
 
-#include "QtAudioEngine.h"
+#include "RecorderEngine.h"
 #include "engine_test_util.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // What a recording reports about itself: audio dropped when the writer falls behind, and the
 // outcome (file, frames written and dropped, the rescue folder handed to the writer).
 
-#include "QtAudioEngine.h"
+#include "RecorderEngine.h"
 #include "engine_test_util.h"
 
 #include <QElapsedTimer>
@@ -48,7 +48,7 @@ private:
     WriterSpy* m_spy;
 };
 
-QtAudioEngine::WriterFactory slowWriters(int delayMs, WriterSpy* spy) {
+RecorderEngine::WriterFactory slowWriters(int delayMs, WriterSpy* spy) {
     return [delayMs, spy](const QString& path, libZPlay::TStreamFormat format,
                           QString* error) -> std::unique_ptr<AudioFileWriter> {
         auto inner = AudioFileWriter::create(path, format, error);
@@ -96,7 +96,7 @@ class EngineDrops : public testing::TestWithParam<FormatCase> {};
 // drops are counted and logged, and what was written plus what was dropped is what was captured.
 TEST_P(EngineDrops, SlowWriterDropsAreCountedAndTheFileStillDecodes) {
     VOSPA_REQUIRE_SOUND_SERVER();
-    QtAudioEngine engine;
+    RecorderEngine engine;
     const int input = findInput(engine, QStringLiteral("ToneMic"));
     ASSERT_GE(input, 0);
     WriterSpy spy;
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, EngineDrops,
 // and every new writer is given the rescue folder.
 TEST(EngineOutcome, DescribesTheLastTakeUntilTheNextStarts) {
     VOSPA_REQUIRE_SOUND_SERVER();
-    QtAudioEngine engine;
+    RecorderEngine engine;
     const int input = findInput(engine, QStringLiteral("ToneMic"));
     ASSERT_GE(input, 0);
     WriterSpy spy;

@@ -1,6 +1,6 @@
 // A recording that loses its input, one whose file cannot be created, and one whose writes fail.
 
-#include "QtAudioEngine.h"
+#include "RecorderEngine.h"
 #include "engine_test_util.h"
 
 #include <QDir>
@@ -57,7 +57,7 @@ TEST_P(EngineDeviceLost, EndsTheRecordingKeepsTheFileAndReportsIt) {
     EXPECT_EQ(errors.count, 1);
     EXPECT_EQ(errors.code, int(EngineErrorCode::DeviceLost));
     EXPECT_TRUE(errors.text.contains(QStringLiteral("VanishMic"))) << errors.text.toStdString();
-    auto* qt = qobject_cast<QtAudioEngine*>(engine.get());
+    auto* qt = qobject_cast<RecorderEngine*>(engine.get());
     ASSERT_NE(qt, nullptr);
     EXPECT_FALSE(qt->isRecording());
     // By the time the error arrives the outcome says what became of the take.
@@ -107,7 +107,7 @@ TEST(EngineFaults, DestinationThatCannotBeCreatedFailsAndLeavesNoFile) {
         EXPECT_FALSE(ok);
         EXPECT_FALSE(engine->lastError().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(path));
-        EXPECT_FALSE(qobject_cast<QtAudioEngine*>(engine.get())->isRecording());
+        EXPECT_FALSE(qobject_cast<RecorderEngine*>(engine.get())->isRecording());
         EXPECT_TRUE(engine->Stop());
     }
     // The engine still records afterwards.
@@ -146,7 +146,7 @@ TEST(EngineFaults, FailedWriteEndsTheRecordingAndReportsIt) {
     EXPECT_EQ(engine->lastRecording().path, path);
     EXPECT_TRUE(engine->lastRecording().error.startsWith(errors.text))
         << engine->lastRecording().error.toStdString();
-    EXPECT_FALSE(qobject_cast<QtAudioEngine*>(engine.get())->isRecording());
+    EXPECT_FALSE(qobject_cast<RecorderEngine*>(engine.get())->isRecording());
     EXPECT_TRUE(engine->Stop());
 
     // What reached the disk is still a readable recording of the tone.

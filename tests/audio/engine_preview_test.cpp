@@ -1,7 +1,7 @@
 // Preview: files this program writes are decoded and played to the speakers.
 
 #include "PlaybackDecoder.h"
-#include "QtAudioEngine.h"
+#include "RecorderEngine.h"
 #include "engine_test_util.h"
 
 #include <QFile>
@@ -83,7 +83,7 @@ TEST(PreviewPlay, PlaysSwitchesStopsAndEndsByItself) {
     SpeakerListener ears;
     ASSERT_TRUE(ears.start());
     testenv::spin(500);
-    auto engine = std::make_unique<QtAudioEngine>();
+    auto engine = std::make_unique<RecorderEngine>();
     int errors = 0;
     QObject::connect(engine.get(), &AudioEngine::engineError, engine.get(),
                      [&](int, const QString&) { ++errors; });

@@ -1,11 +1,15 @@
-#include "QtAudioEngine.h"
+#include "RecorderEngine.h"
 
 #include "AudioFileWriter.h"
 #include "Logging.h"
 #include "PlaybackDecoder.h"
 #include "PreviewSession.h"
+#include "QtCapture.h"
 #include "RecordingFormats.h"
 #include "RecordingSession.h"
+#ifdef VOSPA_HAVE_PULSE
+#include "PulseCapture.h"
+#endif
 
 #include <QMediaDevices>
 
@@ -15,40 +19,24 @@ namespace {
 
 constexpr char kWaveInPrefix[] = "wavein://";
 
-QAudioFormat recordingFormat() {
-    QAudioFormat f;
-    f.setSampleRate(formats::kSampleRate);
-    f.setChannelCount(formats::kChannels);
-    f.setSampleFormat(QAudioFormat::Int16);
-    return f;
-}
-
-const char* stateName(QtAudioEngine::State s) {
+const char* stateName(RecorderEngine::State s) {
     switch (s) {
-        case QtAudioEngine::State::Idle:
+        case RecorderEngine::State::Idle:
             return "Idle";
-        case QtAudioEngine::State::InputOpen:
+        case RecorderEngine::State::InputOpen:
             return "InputOpen";
-        case QtAudioEngine::State::Recording:
+        case RecorderEngine::State::Recording:
             return "Recording";
-        case QtAudioEngine::State::Paused:
+        case RecorderEngine::State::Paused:
             return "Paused";
-        case QtAudioEngine::State::FileOpen:
+        case RecorderEngine::State::FileOpen:
             return "FileOpen";
-        case QtAudioEngine::State::Playing:
+        case RecorderEngine::State::Playing:
             return "Playing";
-        case QtAudioEngine::State::PlaybackPaused:
+        case RecorderEngine::State::PlaybackPaused:
             return "PlaybackPaused";
     }
     return "?";
-}
-
-// The listed input with this identity, or a null device.
-QAudioDevice inputById(const QByteArray& id) {
-    const auto inputs = QMediaDevices::audioInputs();
-    const auto it = std::find_if(inputs.begin(), inputs.end(),
-                                 [&](const QAudioDevice& d) { return d.id() == id; });
-    return it == inputs.end() ? QAudioDevice() : *it;
 }
 
 QString noLongerAvailable(const QString& name) {
@@ -57,18 +45,39 @@ QString noLongerAvailable(const QString& name) {
 
 }  // namespace
 
-QtAudioEngine::QtAudioEngine(QObject* parent) : AudioEngine(parent) {
-    m_devices = new QMediaDevices(this);
-    connect(m_devices, &QMediaDevices::audioInputsChanged, this, &QtAudioEngine::onInputsChanged);
+RecorderEngine::RecorderEngine(QObject* parent) : AudioEngine(parent) {}
+
+RecorderEngine::RecorderEngine(std::unique_ptr<CaptureBackend> backend, QObject* parent)
+    : AudioEngine(parent) {
+    adoptBackend(std::move(backend));
 }
 
-QtAudioEngine::~QtAudioEngine() {
+void RecorderEngine::adoptBackend(std::unique_ptr<CaptureBackend> chosen) {
+    Q_ASSERT(chosen);
+    m_backend = std::move(chosen);
+    connect(m_backend.get(), &CaptureBackend::inputsChanged, this,
+            &RecorderEngine::onInputsChanged);
+    qCDebug(lcRecording) << "Engine records through the" << m_backend->name() << "backend";
+}
+
+CaptureBackend& RecorderEngine::backend() {
+    // Made on first use: an engine that only previews files (the window keeps one) never
+    // connects to the sound server for devices.
+    if (!m_backend) adoptBackend(createCaptureBackend());
+    return *m_backend;
+}
+
+QString RecorderEngine::backendName() {
+    return backend().name();
+}
+
+RecorderEngine::~RecorderEngine() {
     closeAll();
 }
 
 // ---- state ----
 
-bool QtAudioEngine::transitionAllowed(State from, State to) {
+bool RecorderEngine::transitionAllowed(State from, State to) {
     if (from == to || to == State::Idle) return true;
     switch (to) {
         case State::InputOpen:
@@ -89,9 +98,9 @@ bool QtAudioEngine::transitionAllowed(State from, State to) {
     return true;
 }
 
-void QtAudioEngine::setState(State to) {
+void RecorderEngine::setState(State to) {
     Q_ASSERT_X(
-        transitionAllowed(m_state, to), "QtAudioEngine::setState",
+        transitionAllowed(m_state, to), "RecorderEngine::setState",
         qPrintable(QStringLiteral("%1 -> %2")
                        .arg(QLatin1String(stateName(m_state)), QLatin1String(stateName(to)))));
     if (m_state == to) return;
@@ -101,24 +110,32 @@ void QtAudioEngine::setState(State to) {
 
 // ---- devices ----
 
-int QtAudioEngine::EnumerateInputs() {
-    return int(QMediaDevices::audioInputs().size());
+std::optional<CaptureDevice> RecorderEngine::inputById(const QString& id) {
+    const auto inputs = backend().inputs();
+    const auto it = std::find_if(inputs.begin(), inputs.end(),
+                                 [&](const CaptureDevice& d) { return d.id == id; });
+    if (it == inputs.end()) return std::nullopt;
+    return *it;
 }
 
-bool QtAudioEngine::GetInputInfo(int index, InputDeviceInfo* info) {
-    const auto inputs = QMediaDevices::audioInputs();
+int RecorderEngine::EnumerateInputs() {
+    return int(backend().inputs().size());
+}
+
+bool RecorderEngine::GetInputInfo(int index, InputDeviceInfo* info) {
+    const auto inputs = backend().inputs();
     if (index < 0 || index >= inputs.size())
         return fail(QStringLiteral("There is no input device number %1 (%2 listed)")
                         .arg(index)
                         .arg(inputs.size()));
     if (!info) return fail(QStringLiteral("No device record was given"));
-    info->deviceName = inputs.at(index).description();
-    info->deviceId = QString::fromUtf8(inputs.at(index).id());
+    info->deviceName = inputs.at(index).description;
+    info->deviceId = inputs.at(index).id;
     return succeed();
 }
 
-bool QtAudioEngine::SelectInput(int index) {
-    const auto inputs = QMediaDevices::audioInputs();
+bool RecorderEngine::SelectInput(int index) {
+    const auto inputs = backend().inputs();
     if (index < 0 || index >= inputs.size()) {
         m_selection = Selection::Invalid;
         m_selectedId.clear();
@@ -128,48 +145,49 @@ bool QtAudioEngine::SelectInput(int index) {
                         .arg(inputs.size()));
     }
     m_selection = Selection::Chosen;
-    m_selectedId = inputs.at(index).id();
-    m_selectedName = inputs.at(index).description();
+    m_selectedId = inputs.at(index).id;
+    m_selectedName = inputs.at(index).description;
     qCDebug(lcRecording) << "Input" << index << "selected:" << m_selectedName << m_selectedId;
     return succeed();
 }
 
-void QtAudioEngine::onInputsChanged() {
+void RecorderEngine::onInputsChanged() {
     if (m_recording) m_recording->checkDevice();
 }
 
 // ---- sources ----
 
-void QtAudioEngine::closeAll() {
+void RecorderEngine::closeAll() {
     QString ignored;
     endRecording(&ignored);
     endPreview();
     m_decoder.reset();
     m_playPath.clear();
-    m_inputDevice = QAudioDevice();
+    m_inputDevice.reset();
     setState(State::Idle);
 }
 
-bool QtAudioEngine::OpenSource(const QString& name, libZPlay::TStreamFormat) {
+bool RecorderEngine::OpenSource(const QString& name, libZPlay::TStreamFormat) {
     if (!name.startsWith(QLatin1String(kWaveInPrefix)))
         return fail(QStringLiteral("Unknown source \"%1\": only wavein:// sources can be opened")
                         .arg(name));
     // Opening a source replaces whatever was open, as with a file.
     closeAll();
 
-    QAudioDevice device;
+    std::optional<CaptureDevice> device;
     switch (m_selection) {
         case Selection::Invalid:
             return fail(QStringLiteral("No input device is selected"));
         case Selection::Default: {
-            const auto inputs = QMediaDevices::audioInputs();
+            // The first listed input: the system's default where it marks one.
+            const auto inputs = backend().inputs();
             if (inputs.isEmpty()) return fail(QStringLiteral("There is no audio input device"));
             device = inputs.first();
             break;
         }
         case Selection::Chosen:
             device = inputById(m_selectedId);
-            if (device.isNull()) {
+            if (!device) {
                 qCDebug(lcRecording) << "Selected input" << m_selectedName << "is gone";
                 return fail(noLongerAvailable(m_selectedName));
             }
@@ -180,7 +198,7 @@ bool QtAudioEngine::OpenSource(const QString& name, libZPlay::TStreamFormat) {
     return succeed();
 }
 
-bool QtAudioEngine::OpenSourceW(const QString& path, libZPlay::TStreamFormat) {
+bool RecorderEngine::OpenSourceW(const QString& path, libZPlay::TStreamFormat) {
     closeAll();
     QString error;
     auto decoder = PlaybackDecoder::open(path, &error);
@@ -191,7 +209,7 @@ bool QtAudioEngine::OpenSourceW(const QString& path, libZPlay::TStreamFormat) {
     return succeed();
 }
 
-bool QtAudioEngine::Close() {
+bool RecorderEngine::Close() {
     QString error;
     const bool ok = endRecording(&error);
     closeAll();
@@ -199,7 +217,7 @@ bool QtAudioEngine::Close() {
     return ok ? succeed() : fail(error);
 }
 
-bool QtAudioEngine::SetOutputFile(const QString& path, libZPlay::TStreamFormat format, int) {
+bool RecorderEngine::SetOutputFile(const QString& path, libZPlay::TStreamFormat format, int) {
     if (!formats::byCode(format))
         return fail(QStringLiteral("Unknown recording format code %1").arg(int(format)));
     if (path.isEmpty()) return fail(QStringLiteral("No output file name was given"));
@@ -213,7 +231,7 @@ bool QtAudioEngine::SetOutputFile(const QString& path, libZPlay::TStreamFormat f
 
 // ---- flow ----
 
-bool QtAudioEngine::Play() {
+bool RecorderEngine::Play() {
     switch (m_state) {
         case State::Recording:
         case State::Playing:
@@ -231,26 +249,35 @@ bool QtAudioEngine::Play() {
     return fail(QStringLiteral("No source is open"));
 }
 
-bool QtAudioEngine::startRecording() {
+bool RecorderEngine::startRecording() {
     if (m_outputPath.isEmpty()) return fail(QStringLiteral("No output file is set"));
+    if (!m_inputDevice) return fail(QStringLiteral("No input is open"));
     // The input may have gone since it was opened; another device at its place is not it.
-    const QAudioDevice device = inputById(m_inputDevice.id());
-    if (device.isNull()) {
-        qCDebug(lcRecording) << "Open input" << m_inputDevice.description() << "is gone";
-        return fail(noLongerAvailable(m_inputDevice.description()));
+    const std::optional<CaptureDevice> device = inputById(m_inputDevice->id);
+    if (!device) {
+        qCDebug(lcRecording) << "Open input" << m_inputDevice->description << "is gone";
+        return fail(noLongerAvailable(m_inputDevice->description));
     }
 
     RecordingSession::Params params;
     params.id = m_nextId++;
-    params.device = device;
+    params.source = backend().createSource();
+    params.deviceId = device->id;
+    params.deviceName = device->description;
     params.path = m_outputPath;
-    // Ask for the recording format; a device that refuses it delivers its own, converted later.
-    params.format = recordingFormat();
-    if (!device.isFormatSupported(params.format)) {
-        params.format = device.preferredFormat();
-        qCDebug(lcRecording) << "Input" << device.description() << "delivers"
+    // The recording format, or the input's own where it cannot deliver that, converted later.
+    params.format = backend().captureFormat(device->id);
+    if (!CaptureConverter::isRecordingFormat(params.format))
+        qCDebug(lcRecording) << "Input" << device->description << "delivers"
                              << params.format.sampleRate() << "Hz" << params.format.channelCount()
                              << "channels; converting";
+    if (backend().needsDeviceWatch()) {
+        CaptureBackend* watched = m_backend.get();
+        params.deviceListed = [watched, id = device->id] {
+            const auto inputs = watched->inputs();
+            return std::any_of(inputs.begin(), inputs.end(),
+                               [&](const CaptureDevice& d) { return d.id == id; });
+        };
     }
     params.ringFrames = m_ringFrames;
     params.publishPeak = [this](int channel, float value) { setPeak(channel, value); };
@@ -267,8 +294,8 @@ bool QtAudioEngine::startRecording() {
 
     auto session = RecordingSession::start(std::move(params), &error);
     if (!session) return fail(error);
-    connect(session.get(), &RecordingSession::endedByItself, this, &QtAudioEngine::onRecordingEnded,
-            Qt::QueuedConnection);
+    connect(session.get(), &RecordingSession::endedByItself, this,
+            &RecorderEngine::onRecordingEnded, Qt::QueuedConnection);
     m_recording = std::move(session);
     m_lastRecording = RecordingOutcome();
     // Each recording names its own file: a second Play without SetOutputFile must not overwrite
@@ -278,7 +305,7 @@ bool QtAudioEngine::startRecording() {
     return succeed();
 }
 
-bool QtAudioEngine::startPreview() {
+bool RecorderEngine::startPreview() {
     if (!m_decoder) {
         // Played before and stopped: start again from the beginning.
         QString error;
@@ -289,14 +316,14 @@ bool QtAudioEngine::startPreview() {
     auto session = PreviewSession::start(m_nextId++, QMediaDevices::defaultAudioOutput(),
                                          std::move(m_decoder), &error);
     if (!session) return fail(error);
-    connect(session.get(), &PreviewSession::ended, this, &QtAudioEngine::onPreviewEnded,
+    connect(session.get(), &PreviewSession::ended, this, &RecorderEngine::onPreviewEnded,
             Qt::QueuedConnection);
     m_preview = std::move(session);
     setState(State::Playing);
     return succeed();
 }
 
-bool QtAudioEngine::Stop() {
+bool RecorderEngine::Stop() {
     if (isRecording()) {
         QString error;
         return endRecording(&error) ? succeed() : fail(error);
@@ -309,7 +336,7 @@ bool QtAudioEngine::Stop() {
     return succeed();
 }
 
-bool QtAudioEngine::Pause() {
+bool RecorderEngine::Pause() {
     switch (m_state) {
         case State::Recording:
             m_recording->setPaused(true);
@@ -328,7 +355,7 @@ bool QtAudioEngine::Pause() {
     return fail(QStringLiteral("Nothing is playing or recording"));
 }
 
-bool QtAudioEngine::Resume() {
+bool RecorderEngine::Resume() {
     switch (m_state) {
         case State::Paused:
             m_recording->setPaused(false);
@@ -349,7 +376,7 @@ bool QtAudioEngine::Resume() {
 
 // ---- endings ----
 
-bool QtAudioEngine::endRecording(QString* error) {
+bool RecorderEngine::endRecording(QString* error) {
     if (!m_recording) return true;
     std::unique_ptr<RecordingSession> session = std::move(m_recording);
     m_lastRecording = session->finish();
@@ -365,13 +392,13 @@ bool QtAudioEngine::endRecording(QString* error) {
     return true;
 }
 
-void QtAudioEngine::endPreview() {
+void RecorderEngine::endPreview() {
     if (!m_preview) return;
     m_preview.reset();
     setState(State::FileOpen);
 }
 
-void QtAudioEngine::onRecordingEnded(quint64 id) {
+void RecorderEngine::onRecordingEnded(quint64 id) {
     if (!m_recording || m_recording->id() != id) return;  // already ended by the owner
     const FaultRecord::Fault fault = m_recording->fault();
     QString text = fault.text;
@@ -381,13 +408,31 @@ void QtAudioEngine::onRecordingEnded(quint64 id) {
     emit engineError(fault.code ? fault.code : int(EngineErrorCode::Other), text);
 }
 
-void QtAudioEngine::onPreviewEnded(quint64 id, bool failed, const QString& text) {
+void RecorderEngine::onPreviewEnded(quint64 id, bool failed, const QString& text) {
     if (!m_preview || m_preview->id() != id) return;
     endPreview();
     m_decoder.reset();
     if (failed) emit engineError(int(EngineErrorCode::PlaybackFailed), text);
 }
 
+std::unique_ptr<CaptureBackend> createCaptureBackend(QObject* parent) {
+    const QString forced = qEnvironmentVariable("VOSPA_AUDIO_BACKEND").trimmed().toLower();
+    if (!forced.isEmpty() && forced != QLatin1String("qt") && forced != QLatin1String("pulse"))
+        qCWarning(lcRecording) << "VOSPA_AUDIO_BACKEND must be qt or pulse, not" << forced;
+#ifdef VOSPA_HAVE_PULSE
+    if (forced != QLatin1String("qt")) {
+        auto pulse = std::make_unique<PulseCaptureBackend>(parent);
+        // Forced, it is kept without a server too: it connects once one answers.
+        if (pulse->connectToServer() || forced == QLatin1String("pulse")) return pulse;
+        qCDebug(lcRecording) << "No PulseAudio server answers; recording through Qt Multimedia";
+    }
+#else
+    if (forced == QLatin1String("pulse"))
+        qCWarning(lcRecording) << "This build has no PulseAudio backend; using Qt Multimedia";
+#endif
+    return std::make_unique<QtCaptureBackend>(parent);
+}
+
 std::unique_ptr<AudioEngine> CreateEngine(QObject* parent) {
-    return std::make_unique<QtAudioEngine>(parent);
+    return std::make_unique<RecorderEngine>(parent);
 }

@@ -1,23 +1,23 @@
 #pragma once
 
 #include "AudioEngine.h"
+#include "CaptureSource.h"
 
-#include <QAudioDevice>
-#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AudioFileWriter;
 class PlaybackDecoder;
 class PreviewSession;
-class QMediaDevices;
 class RecordingSession;
 
-// The engine over Qt Multimedia (devices, capture, playback) and FFmpeg (files).
+// The engine: devices and capture through a CaptureBackend (the PulseAudio client API on Linux,
+// Qt Multimedia elsewhere), playback through Qt Multimedia, files through FFmpeg.
 //
 // It keeps an explicit state and hands the work to one session at a time: a RecordingSession
 // (capture thread, ring, encoder thread, device watch, fault record) or a PreviewSession (decoder
@@ -27,7 +27,7 @@ class RecordingSession;
 // Inputs are remembered by identity: SelectInput resolves the index against the list of that
 // moment, and a device that has gone since is refused by name, never replaced by whatever sits at
 // its old position now.
-class QtAudioEngine : public AudioEngine {
+class RecorderEngine : public AudioEngine {
     Q_OBJECT
 
 public:
@@ -41,8 +41,10 @@ public:
         PlaybackPaused,  // playing, paused
     };
 
-    explicit QtAudioEngine(QObject* parent = nullptr);
-    ~QtAudioEngine() override;
+    // Over the backend createCaptureBackend picks, made when devices are first asked for.
+    explicit RecorderEngine(QObject* parent = nullptr);
+    RecorderEngine(std::unique_ptr<CaptureBackend> backend, QObject* parent = nullptr);
+    ~RecorderEngine() override;
 
     bool OpenSource(const QString& name, libZPlay::TStreamFormat format) override;
     bool OpenSourceW(const QString& path, libZPlay::TStreamFormat format) override;
@@ -60,6 +62,8 @@ public:
     void setRescueFolder(const QString& folder) override { m_rescueFolder = folder; }
 
     State state() const { return m_state; }
+    // The capture backend's name: "qt" or "pulse".
+    QString backendName();
     // A recording runs (or is paused).
     bool isRecording() const { return m_state == State::Recording || m_state == State::Paused; }
     // A file is being played (or is paused).
@@ -94,16 +98,21 @@ private:
     void onPreviewEnded(quint64 id, bool failed, const QString& text);
     void onInputsChanged();
 
+    // The listed input with this identity, if it is listed.
+    std::optional<CaptureDevice> inputById(const QString& id);
+    CaptureBackend& backend();
+    void adoptBackend(std::unique_ptr<CaptureBackend> chosen);
+
     State m_state = State::Idle;
-    QMediaDevices* m_devices = nullptr;
+    std::unique_ptr<CaptureBackend> m_backend;  // see backend()
 
     // The input chosen with SelectInput. Before any choice the first listed input is used; after
     // a failed choice none is.
     enum class Selection { Default, Chosen, Invalid };
     Selection m_selection = Selection::Default;
-    QByteArray m_selectedId;
+    QString m_selectedId;
     QString m_selectedName;
-    QAudioDevice m_inputDevice;  // the open input
+    std::optional<CaptureDevice> m_inputDevice;  // the open input
 
     QString m_outputPath;
     libZPlay::TStreamFormat m_outputFormat = libZPlay::sfMp3;

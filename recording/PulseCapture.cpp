@@ -1,0 +1,404 @@
+#include "PulseCapture.h"
+
+#include "Logging.h"
+#include "RecordingFormats.h"
+
+#include <QMetaObject>
+#include <QTimer>
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kClientName[] = "Vospa Audio Recorder";
+// The server hands captured audio over in pieces of about this length: the capture thread wakes
+// about twenty times a second, and a lost source is noticed within one piece.
+constexpr pa_usec_t kFragmentUsec = 50 * 1000;
+// How soon a lost connection to the server is tried again, so the list refills once it is back.
+constexpr int kReconnectMs = 1000;
+
+pa_sample_spec recordingSpec() {
+    static_assert(formats::kBytesPerSample == 2, "the server is asked for 16-bit samples");
+    pa_sample_spec spec{};
+    spec.format = PA_SAMPLE_S16LE;
+    spec.rate = formats::kSampleRate;
+    spec.channels = formats::kChannels;
+    return spec;
+}
+
+pa_context* newContext(pa_threaded_mainloop* loop) {
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, kClientName);
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "example.quorvel.VospaAudioRecorder");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "example.quorvel.VospaAudioRecorder");
+    pa_context* context =
+        pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), kClientName, props);
+    pa_proplist_free(props);
+    return context;
+}
+
+// With the mainloop locked: connects and waits until the context is ready or has failed. The
+// context's state callback must signal the mainloop.
+bool connectContext(pa_threaded_mainloop* loop, pa_context* context) {
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+    for (;;) {
+        const pa_context_state_t state = pa_context_get_state(context);
+        if (state == PA_CONTEXT_READY) return true;
+        if (!PA_CONTEXT_IS_GOOD(state)) return false;
+        pa_threaded_mainloop_wait(loop);
+    }
+}
+
+// With the mainloop locked: waits until the operation is done or the connection is gone.
+void waitFor(pa_threaded_mainloop* loop, pa_context* context, pa_operation* op) {
+    if (!op) return;
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING &&
+           PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+        pa_threaded_mainloop_wait(loop);
+    pa_operation_unref(op);
+}
+
+void signalLoop(pa_threaded_mainloop* loop) {
+    pa_threaded_mainloop_signal(loop, 0);
+}
+
+// What a server-side error means to the user.
+QString errorText(int error) {
+    switch (error) {
+        case PA_ERR_NOENTITY:
+            return QStringLiteral("the device is no longer available");
+        case PA_ERR_KILLED:
+            return QStringLiteral("the device was removed");
+        case PA_ERR_CONNECTIONREFUSED:
+        case PA_ERR_CONNECTIONTERMINATED:
+            return QStringLiteral("the sound server went away");
+        default:
+            break;
+    }
+    return QString::fromUtf8(pa_strerror(error));
+}
+
+// One capture stream on a connection and mainloop of its own: the mainloop's thread is the
+// capture thread. A second connection costs little, and a failure of this one (the server going
+// away) then concerns this recording alone.
+class PulseCaptureSource : public CaptureSource {
+public:
+    ~PulseCaptureSource() override { stop(); }
+
+    bool start(const QString& deviceId, const QAudioFormat& format, DataCallback onData,
+               FaultCallback onFault, QString* error) override {
+        auto fail = [&](const QString& reason) {
+            if (error) *error = reason;
+            stop();
+            return false;
+        };
+        if (format != pulseCaptureFormat())
+            return fail(QStringLiteral("the server is only asked for the recording format"));
+        m_onData = std::move(onData);
+        m_onFault = std::move(onFault);
+
+        m_loop = pa_threaded_mainloop_new();
+        if (!m_loop) return fail(QStringLiteral("out of memory"));
+        pa_threaded_mainloop_set_name(m_loop, "vospa-capture");
+        m_context = newContext(m_loop);
+        if (!m_context) return fail(QStringLiteral("out of memory"));
+        pa_context_set_state_callback(m_context, &PulseCaptureSource::onContextState, this);
+        if (pa_threaded_mainloop_start(m_loop) < 0)
+            return fail(QStringLiteral("the capture thread could not be started"));
+
+        pa_threaded_mainloop_lock(m_loop);
+        QString reason;
+        if (!connectContext(m_loop, m_context)) {
+            reason = errorText(pa_context_errno(m_context));
+        } else {
+            const pa_sample_spec spec = recordingSpec();
+            pa_channel_map map;
+            pa_channel_map_init_stereo(&map);
+            m_stream = pa_stream_new(m_context, "Recording", &spec, &map);
+            if (!m_stream) {
+                reason = errorText(pa_context_errno(m_context));
+            } else {
+                pa_stream_set_state_callback(m_stream, &PulseCaptureSource::onStreamState, this);
+                pa_stream_set_read_callback(m_stream, &PulseCaptureSource::onRead, this);
+                pa_stream_set_suspended_callback(m_stream, &PulseCaptureSource::onSuspended, this);
+                pa_buffer_attr attr;
+                attr.maxlength = std::uint32_t(-1);
+                attr.tlength = std::uint32_t(-1);
+                attr.prebuf = std::uint32_t(-1);
+                attr.minreq = std::uint32_t(-1);
+                attr.fragsize = std::uint32_t(pa_usec_to_bytes(kFragmentUsec, &spec));
+                // DONT_MOVE: a vanished source must end the capture, not feed it from another.
+                // ADJUST_LATENCY: the source itself runs at the fragment size, so audio comes
+                // evenly rather than in the source's own (possibly seconds-long) blocks.
+                const auto flags =
+                    pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
+                const QByteArray name = deviceId.toUtf8();
+                if (pa_stream_connect_record(m_stream, name.constData(), &attr, flags) < 0) {
+                    reason = errorText(pa_context_errno(m_context));
+                } else {
+                    pa_stream_state_t state;
+                    while ((state = pa_stream_get_state(m_stream)) == PA_STREAM_CREATING)
+                        pa_threaded_mainloop_wait(m_loop);
+                    if (state != PA_STREAM_READY)
+                        reason = errorText(pa_context_errno(m_context));
+                    else if (pa_stream_is_suspended(m_stream) == 1)
+                        reason = QStringLiteral("the device is suspended");
+                }
+            }
+        }
+        if (reason.isEmpty()) {
+            const pa_buffer_attr* got = pa_stream_get_buffer_attr(m_stream);
+            qCDebug(lcRecording) << "Capturing from source" << deviceId << "in pieces of"
+                                 << (got ? got->fragsize : 0) << "bytes";
+            m_started = true;
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+        if (!reason.isEmpty()) return fail(reason);
+        return true;
+    }
+
+    void stop() override {
+        if (!m_loop) return;
+        pa_threaded_mainloop_lock(m_loop);
+        m_stopping = true;
+        if (m_stream) {
+            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_suspended_callback(m_stream, nullptr, nullptr);
+            pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+            m_stream = nullptr;
+        }
+        if (m_context) {
+            pa_context_set_state_callback(m_context, nullptr, nullptr);
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+            m_context = nullptr;
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
+        m_loop = nullptr;
+    }
+
+private:
+    // ---- on the capture thread, with the mainloop locked ----
+
+    // Copies what the server has captured; a gap it reports is handed on as silence.
+    static void onRead(pa_stream* stream, std::size_t, void* p) {
+        auto* self = static_cast<PulseCaptureSource*>(p);
+        for (;;) {
+            const void* data = nullptr;
+            std::size_t bytes = 0;
+            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) break;
+            self->m_onData(static_cast<const char*>(data), bytes);
+            pa_stream_drop(stream);
+        }
+    }
+
+    static void onStreamState(pa_stream* stream, void* p) {
+        auto* self = static_cast<PulseCaptureSource*>(p);
+        signalLoop(self->m_loop);
+        const pa_stream_state_t state = pa_stream_get_state(stream);
+        if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+            const int error = pa_context_errno(self->m_context);
+            self->fault(error == PA_OK ? QStringLiteral("the device was removed")
+                                       : errorText(error));
+        }
+    }
+
+    static void onSuspended(pa_stream* stream, void* p) {
+        auto* self = static_cast<PulseCaptureSource*>(p);
+        if (pa_stream_is_suspended(stream) == 1)
+            self->fault(QStringLiteral("the device was suspended"));
+    }
+
+    static void onContextState(pa_context* context, void* p) {
+        auto* self = static_cast<PulseCaptureSource*>(p);
+        signalLoop(self->m_loop);
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+            self->fault(QStringLiteral("the sound server went away"));
+    }
+
+    void fault(const QString& reason) {
+        if (!m_started || m_stopping || m_faulted) return;
+        m_faulted = true;
+        m_onFault(reason);
+    }
+
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    DataCallback m_onData;
+    FaultCallback m_onFault;
+    // Written with the mainloop locked (or before its thread runs).
+    bool m_started = false;
+    bool m_stopping = false;
+    bool m_faulted = false;
+};
+
+}  // namespace
+
+QAudioFormat pulseCaptureFormat() {
+    QAudioFormat f;
+    f.setSampleRate(formats::kSampleRate);
+    f.setChannelCount(formats::kChannels);
+    f.setSampleFormat(QAudioFormat::Int16);
+    return f;
+}
+
+PulseCaptureBackend::PulseCaptureBackend(QObject* parent) : CaptureBackend(parent) {}
+
+PulseCaptureBackend::~PulseCaptureBackend() {
+    disconnectFromServer();
+}
+
+bool PulseCaptureBackend::connectToServer() {
+    disconnectFromServer();
+    m_loop = pa_threaded_mainloop_new();
+    if (!m_loop) return false;
+    pa_threaded_mainloop_set_name(m_loop, "vospa-devices");
+    m_context = newContext(m_loop);
+    bool ok = false;
+    if (m_context) {
+        pa_context_set_state_callback(m_context, &PulseCaptureBackend::onContextState, this);
+        if (pa_threaded_mainloop_start(m_loop) == 0) {
+            pa_threaded_mainloop_lock(m_loop);
+            ok = connectContext(m_loop, m_context);
+            if (ok) {
+                pa_context_set_subscribe_callback(
+                    m_context,
+                    [](pa_context* c, pa_subscription_event_type_t type, std::uint32_t index,
+                       void* self) { onSubscription(c, int(type), index, self); },
+                    this);
+                pa_operation* op =
+                    pa_context_subscribe(m_context,
+                                         pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE |
+                                                                PA_SUBSCRIPTION_MASK_SERVER),
+                                         nullptr, nullptr);
+                if (op) pa_operation_unref(op);
+            } else {
+                qCDebug(lcRecording)
+                    << "No PulseAudio server answers:" << pa_strerror(pa_context_errno(m_context));
+            }
+            pa_threaded_mainloop_unlock(m_loop);
+        }
+    }
+    if (!ok) disconnectFromServer();
+    m_lost.store(!ok);
+    return ok;
+}
+
+void PulseCaptureBackend::disconnectFromServer() {
+    if (!m_loop) return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (m_context) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+    pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
+    m_loop = nullptr;
+}
+
+void PulseCaptureBackend::onContextState(pa_context* context, void* p) {
+    auto* self = static_cast<PulseCaptureBackend*>(p);
+    signalLoop(self->m_loop);
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
+        if (!self->m_lost.exchange(true)) self->notifyChanged();
+    }
+}
+
+void PulseCaptureBackend::onSubscription(pa_context*, int type, unsigned, void* p) {
+    const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    // A source came or went or was renamed, or the default source changed.
+    if (facility == PA_SUBSCRIPTION_EVENT_SOURCE || facility == PA_SUBSCRIPTION_EVENT_SERVER)
+        static_cast<PulseCaptureBackend*>(p)->notifyChanged();
+}
+
+void PulseCaptureBackend::notifyChanged() {
+    // From the mainloop thread to the owner's; dropped if the backend is gone by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_lost.load()) scheduleReconnect();
+            emit inputsChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void PulseCaptureBackend::scheduleReconnect() {
+    if (m_reconnectPending) return;
+    m_reconnectPending = true;
+    QTimer::singleShot(kReconnectMs, this, [this] {
+        m_reconnectPending = false;
+        if (!m_lost.load()) return;
+        if (connectToServer()) {
+            qCDebug(lcRecording) << "Connected to the sound server again";
+            emit inputsChanged();
+        } else {
+            scheduleReconnect();
+        }
+    });
+}
+
+QList<CaptureDevice> PulseCaptureBackend::inputs() {
+    if (m_lost.load() && !connectToServer()) return {};
+    struct Query {
+        pa_threaded_mainloop* loop;
+        QString defaultName;
+        QList<CaptureDevice> sources;
+    } q{m_loop, {}, {}};
+
+    pa_threaded_mainloop_lock(m_loop);
+    pa_operation* server = pa_context_get_server_info(
+        m_context,
+        [](pa_context*, const pa_server_info* info, void* p) {
+            auto* q = static_cast<Query*>(p);
+            if (info && info->default_source_name)
+                q->defaultName = QString::fromUtf8(info->default_source_name);
+            signalLoop(q->loop);
+        },
+        &q);
+    pa_operation* list = pa_context_get_source_info_list(
+        m_context,
+        [](pa_context*, const pa_source_info* info, int eol, void* p) {
+            auto* q = static_cast<Query*>(p);
+            if (eol != 0 || !info) {
+                signalLoop(q->loop);
+                return;
+            }
+            q->sources.append(
+                {QString::fromUtf8(info->name),
+                 QString::fromUtf8(info->description ? info->description : info->name), false,
+                 info->monitor_of_sink != PA_INVALID_INDEX});
+        },
+        &q);
+    waitFor(m_loop, m_context, server);
+    waitFor(m_loop, m_context, list);
+    pa_threaded_mainloop_unlock(m_loop);
+
+    // The default first, then the other inputs, then the monitors, each in the server's order.
+    auto rank = [&](const CaptureDevice& d) { return d.isDefault ? 0 : d.isMonitor ? 2 : 1; };
+    for (CaptureDevice& d : q.sources) d.isDefault = d.id == q.defaultName;
+    std::stable_sort(
+        q.sources.begin(), q.sources.end(),
+        [&](const CaptureDevice& a, const CaptureDevice& b) { return rank(a) < rank(b); });
+    return q.sources;
+}
+
+QAudioFormat PulseCaptureBackend::captureFormat(const QString&) {
+    // The server converts whatever the source delivers.
+    return pulseCaptureFormat();
+}
+
+std::unique_ptr<CaptureSource> PulseCaptureBackend::createSource() {
+    return std::make_unique<PulseCaptureSource>();
+}
