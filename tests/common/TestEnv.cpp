@@ -2,11 +2,9 @@
 
 #include <QFile>
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -27,7 +25,12 @@ bool soundServerAvailable() {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) return false;
     int code = -1;
     pactl({QStringLiteral("info")}, &code);
-    return code == 0 && !QMediaDevices::audioInputs().isEmpty();
+    if (code != 0) return false;
+    // Asked of the server itself, not through Qt Multimedia: a test that records through the
+    // PulseAudio backend then never starts Qt's own PulseAudio client.
+    const QString sources =
+        pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")}, &code);
+    return code == 0 && !sources.trimmed().isEmpty();
 }
 
 bool audioRequired() {
