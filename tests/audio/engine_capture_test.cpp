@@ -66,8 +66,10 @@ TEST_P(EngineCapture, PausedTimeIsLeftOutWithoutAGap) {
     EXPECT_GT(peak, 0.1f);
     const DecodedAudio audio = decodeAudioFile(path);
     expectTone(audio, 3.0);
-    // The file is shorter than the wall time by the time spent paused (about a second).
-    EXPECT_NEAR(wallSeconds - audio.durationSeconds(), pausedSeconds, 0.25);
+    // The file is shorter than the wall time by the time spent paused (about a second). The rest
+    // of the difference is the server's start-up latency: PipeWire delivers the first frames up to
+    // about 0.3 s after the stream starts. Paused audio kept, or a gap, would be off by a second.
+    EXPECT_NEAR(wallSeconds - audio.durationSeconds(), pausedSeconds + 0.1, 0.3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EngineCapture, testing::ValuesIn(allFormats()), formatName);
