@@ -39,7 +39,11 @@ pa_server=$PULSE_SERVER
 if pw_env=$("$here/scripts/pipewire/pw-sound-server.sh" start "$work/pipewire"); then
     eval "$pw_env"
     pw_pids=$VOSPA_PW_PIDS
-    ctest --test-dir "$here/build-tests" --output-on-failure -L audio -E '^qt\.' || status=1
+    # The PipeWire tone is a client process (ffmpeg looping a file into a sink) that can fall
+    # behind on a busy machine and leave a real gap in the "microphone": a test that fails is run
+    # once more before it counts. The PulseAudio run above has no such source and gets no retry.
+    ctest --test-dir "$here/build-tests" --output-on-failure -L audio -E '^qt\.' \
+        --repeat until-pass:2 || status=1
     "$here/scripts/pipewire/pw-sound-server.sh" stop "$pw_pids"
     pw_pids=""
 else
