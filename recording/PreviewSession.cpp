@@ -1,5 +1,6 @@
 #include "PreviewSession.h"
 
+#include "HandshakeThread.h"
 #include "Logging.h"
 #include "PlaybackDecoder.h"
 #include "RecordingFormats.h"
@@ -10,7 +11,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <future>
 
 namespace {
 
@@ -143,37 +143,20 @@ private:
 }  // namespace
 
 // The playback thread. The sink is made, run and destroyed here; the owner hands the decoder
-// over before the thread starts and learns how the start went through std::promise, so that the
-// thread checker sees the ordering too.
-class PlaybackThread : public QThread {
+// over before the thread starts.
+class PlaybackThread : public HandshakeThread {
 public:
     PlaybackThread(PreviewSession* session, const QAudioDevice& output,
                    std::unique_ptr<PlaybackDecoder> decoder)
-        : m_session(session), m_output(output), m_decoder(std::move(decoder)) {
+        : HandshakeThread(QThread::HighPriority),
+          m_session(session),
+          m_output(output),
+          m_decoder(std::move(decoder)) {
         setObjectName(QStringLiteral("vospa-playback"));
     }
 
-    bool begin(QString* error) {
-        std::future<QString> started = m_started.get_future();
-        start(QThread::HighPriority);
-        const QString failure = started.get();
-        if (failure.isEmpty()) return true;
-        end();
-        if (error) *error = failure;
-        return false;
-    }
-
-    void end() {
-        if (m_ended) return;
-        m_ended = true;
-        std::future<void> exited = m_exited.get_future();
-        quit();
-        exited.wait();
-        wait();
-    }
-
 protected:
-    void run() override {
+    void runOwned() override {
         {
             PreviewSession* session = m_session;
             const quint64 id = session->id();
@@ -186,23 +169,19 @@ protected:
                              &PlaybackWorker::resume);
             QString error;
             if (worker.start(m_output, std::move(m_decoder), &error)) {
-                m_started.set_value(QString());
+                reportStart(QString());
                 exec();
             } else {
-                m_started.set_value(error);
+                reportStart(error);
             }
             worker.stop();
         }
-        m_exited.set_value();
     }
 
 private:
     PreviewSession* const m_session;
     const QAudioDevice m_output;
     std::unique_ptr<PlaybackDecoder> m_decoder;
-    std::promise<QString> m_started;
-    std::promise<void> m_exited;
-    bool m_ended = false;  // owner's thread only
 };
 
 PreviewSession::PreviewSession(quint64 id) : m_id(id) {}

@@ -19,13 +19,32 @@ constexpr pa_usec_t kFragmentUsec = 50 * 1000;
 // How soon a lost connection to the server is tried again, so the list refills once it is back.
 constexpr int kReconnectMs = 1000;
 
-pa_sample_spec recordingSpec() {
+// Disconnects and releases a context, its callbacks cleared first so none runs during teardown.
+// Called with the context's loop locked.
+void dropContext(pa_context*& context) {
+    if (!context) return;
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    context = nullptr;
+}
+
+// Unlocks a locked loop, stops its thread and frees it.
+void dropLoop(pa_threaded_mainloop*& loop) {
+    pa_threaded_mainloop_unlock(loop);
+    pa_threaded_mainloop_stop(loop);
+    pa_threaded_mainloop_free(loop);
+    loop = nullptr;
+}
+
+pa_sample_spec recordingSampleFormat() {
     static_assert(formats::kBytesPerSample == 2, "the server is asked for 16-bit samples");
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = formats::kSampleRate;
-    spec.channels = formats::kChannels;
-    return spec;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = formats::kSampleRate;
+    sampleFormat.channels = formats::kChannels;
+    return sampleFormat;
 }
 
 pa_context* newContext(pa_threaded_mainloop* loop) {
@@ -113,10 +132,10 @@ public:
         if (!connectContext(m_loop, m_context)) {
             reason = errorText(pa_context_errno(m_context));
         } else {
-            const pa_sample_spec spec = recordingSpec();
+            const pa_sample_spec sampleFormat = recordingSampleFormat();
             pa_channel_map map;
             pa_channel_map_init_stereo(&map);
-            m_stream = pa_stream_new(m_context, "Recording", &spec, &map);
+            m_stream = pa_stream_new(m_context, "Recording", &sampleFormat, &map);
             if (!m_stream) {
                 reason = errorText(pa_context_errno(m_context));
             } else {
@@ -128,7 +147,7 @@ public:
                 attr.tlength = std::uint32_t(-1);
                 attr.prebuf = std::uint32_t(-1);
                 attr.minreq = std::uint32_t(-1);
-                attr.fragsize = std::uint32_t(pa_usec_to_bytes(kFragmentUsec, &spec));
+                attr.fragsize = std::uint32_t(pa_usec_to_bytes(kFragmentUsec, &sampleFormat));
                 // DONT_MOVE: a vanished source must end the capture, not feed it from another.
                 // ADJUST_LATENCY: the source itself runs at the fragment size, so audio comes
                 // evenly rather than in the source's own (possibly seconds-long) blocks.
@@ -171,16 +190,8 @@ public:
             pa_stream_unref(m_stream);
             m_stream = nullptr;
         }
-        if (m_context) {
-            pa_context_set_state_callback(m_context, nullptr, nullptr);
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
-            m_context = nullptr;
-        }
-        pa_threaded_mainloop_unlock(m_loop);
-        pa_threaded_mainloop_stop(m_loop);
-        pa_threaded_mainloop_free(m_loop);
-        m_loop = nullptr;
+        dropContext(m_context);
+        dropLoop(m_loop);
     }
 
 private:
@@ -294,17 +305,8 @@ bool PulseCaptureBackend::connectToServer() {
 void PulseCaptureBackend::disconnectFromServer() {
     if (!m_loop) return;
     pa_threaded_mainloop_lock(m_loop);
-    if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-    }
-    pa_threaded_mainloop_unlock(m_loop);
-    pa_threaded_mainloop_stop(m_loop);
-    pa_threaded_mainloop_free(m_loop);
-    m_loop = nullptr;
+    dropContext(m_context);
+    dropLoop(m_loop);
 }
 
 void PulseCaptureBackend::onContextState(pa_context* context, void* p) {

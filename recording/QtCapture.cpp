@@ -1,5 +1,6 @@
 #include "QtCapture.h"
 
+#include "HandshakeThread.h"
 #include "RecordingFormats.h"
 
 #include <QAudioDevice>
@@ -9,7 +10,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <future>
 
 namespace {
 
@@ -55,42 +55,21 @@ private:
 };
 
 // The capture thread. Everything Qt's audio source touches is made, run and destroyed here; the
-// owner only learns how the start went and asks the thread to quit. Both hand-overs go through
-// std::promise so that their ordering is visible to the thread checker too.
-class QtCaptureThread : public QThread {
+// owner only learns how the start went and asks the thread to quit.
+class QtCaptureThread : public HandshakeThread {
 public:
     QtCaptureThread(QAudioDevice device, QAudioFormat format, CaptureSource::DataCallback onData,
                     CaptureSource::FaultCallback onFault)
-        : m_device(std::move(device)),
+        : HandshakeThread(QThread::TimeCriticalPriority),
+          m_device(std::move(device)),
           m_format(format),
           m_onData(std::move(onData)),
           m_onFault(std::move(onFault)) {
         setObjectName(QStringLiteral("vospa-capture"));
     }
 
-    // Starts the thread and waits until capture runs; false with *error when it cannot.
-    bool begin(QString* error) {
-        std::future<QString> started = m_started.get_future();
-        start(QThread::TimeCriticalPriority);
-        const QString failure = started.get();
-        if (failure.isEmpty()) return true;
-        end();
-        if (error) *error = failure;
-        return false;
-    }
-
-    // Stops capture and the thread. Once this returns, every byte captured has been delivered.
-    void end() {
-        if (m_ended) return;
-        m_ended = true;
-        std::future<void> exited = m_exited.get_future();
-        quit();
-        exited.wait();
-        wait();
-    }
-
 protected:
-    void run() override {
+    void runOwned() override {
         bool stopping = false;
         {
             ForwardingDevice sink(m_onData);
@@ -109,16 +88,15 @@ protected:
                 stopping = true;
                 const QString reason = audioErrorText(source.error());
                 source.stop();
-                m_started.set_value(reason);
+                reportStart(reason);
             } else {
-                m_started.set_value(QString());
+                reportStart(QString());
                 exec();
                 stopping = true;
                 source.stop();
             }
             sink.close();
         }
-        m_exited.set_value();
     }
 
 private:
@@ -126,9 +104,6 @@ private:
     const QAudioFormat m_format;
     const CaptureSource::DataCallback m_onData;
     const CaptureSource::FaultCallback m_onFault;
-    std::promise<QString> m_started;
-    std::promise<void> m_exited;
-    bool m_ended = false;  // owner's thread only
 };
 
 class QtCaptureSource : public CaptureSource {
