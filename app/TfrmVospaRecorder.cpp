@@ -203,6 +203,8 @@ void TfrmVospaRecorder::fillStaticContent() {
     tmrLevel = new QTimer(this);
     tmrLevel->setObjectName(QStringLiteral("tmrLevel"));
     tmrLevel->setInterval(kLevelIntervalMs);
+    // The level watch runs exactly while aiload is active: one tick paints both.
+    aiload->setFrameClock(tmrLevel);
 
     setWindowIcon(icons::appIcon());
     btnrecord->setIcon(imgLst32->pixmap(9));

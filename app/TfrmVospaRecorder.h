@@ -69,7 +69,8 @@ public:
     LevelMeter* lvlMeter = nullptr;
     QLabel* stbSilence = nullptr;
     QTimer* tmrLevel = nullptr;
-    static constexpr int kLevelIntervalMs = 40;
+    // About 20 level updates a second; the activity indicator repaints on the same tick.
+    static constexpr int kLevelIntervalMs = 50;
     int dxRibbonBackstageViewGalleryItem2 = 0;  // index of the audio library's credit item
 
     // State, readable by tests.

@@ -1,12 +1,12 @@
 #include "ActivityIndicator.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <QTimerEvent>
 
 namespace {
 constexpr int kDots = 5;
-constexpr int kSteps = 60;
-constexpr int kFrameMs = 40;
+constexpr int kDotLagMs = ActivityIndicator::kCycleMs / 20;  // how far each dot trails
 }  // namespace
 
 ActivityIndicator::ActivityIndicator(QWidget* parent) : QWidget(parent) {
@@ -16,8 +16,8 @@ ActivityIndicator::ActivityIndicator(QWidget* parent) : QWidget(parent) {
 void ActivityIndicator::setActive(bool active) {
     if (active == m_active) return;
     m_active = active;
-    m_phase = 0;
-    if (active)
+    m_since.start();
+    if (active && !m_clock)
         m_timer.start(kFrameMs, this);
     else
         m_timer.stop();
@@ -29,10 +29,24 @@ void ActivityIndicator::setColor(const QColor& color) {
     update();
 }
 
+void ActivityIndicator::setFrameClock(QTimer* clock) {
+    disconnect(m_clockConnection);
+    m_clock = clock;
+    if (clock) {
+        m_timer.stop();
+        m_clockConnection = connect(clock, &QTimer::timeout, this, &ActivityIndicator::onFrame);
+    } else if (m_active) {
+        m_timer.start(kFrameMs, this);
+    }
+}
+
 void ActivityIndicator::timerEvent(QTimerEvent* event) {
     if (event->timerId() != m_timer.timerId()) return QWidget::timerEvent(event);
-    m_phase = (m_phase + 1) % kSteps;
-    update();
+    onFrame();
+}
+
+void ActivityIndicator::onFrame() {
+    if (m_active) update();
 }
 
 void ActivityIndicator::paintEvent(QPaintEvent*) {
@@ -43,9 +57,11 @@ void ActivityIndicator::paintEvent(QPaintEvent*) {
     p.setBrush(m_color);
     const qreal d = qMin(6, height() - 2);
     const qreal span = width() + kDots * d * 2;
+    const qint64 now = m_since.elapsed();
     for (int i = 0; i < kDots; ++i) {
         // Each dot trails the one before it; the group slows down in the middle of the run.
-        const qreal t = qreal((m_phase + kSteps - i * 3) % kSteps) / kSteps;
+        const qint64 at = (now - i * kDotLagMs) % kCycleMs;
+        const qreal t = qreal(at < 0 ? at + kCycleMs : at) / kCycleMs;
         const qreal eased = t < 0.5 ? 0.5 * (1 - (1 - 2 * t) * (1 - 2 * t) * (1 - 2 * t))
                                     : 0.5 + 0.5 * (2 * t - 1) * (2 * t - 1) * (2 * t - 1);
         const qreal x = eased * span - kDots * d;
