@@ -3,12 +3,22 @@
 #include "Logging.h"
 #include "RecordingFormats.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QTimer>
 
 #include <pulse/pulseaudio.h>
 
+#include <poll.h>
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -47,13 +57,12 @@ pa_sample_spec recordingSampleFormat() {
     return sampleFormat;
 }
 
-pa_context* newContext(pa_threaded_mainloop* loop) {
+pa_context* newContext(pa_mainloop_api* api) {
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, kClientName);
     pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "example.quorvel.VospaAudioRecorder");
     pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "example.quorvel.VospaAudioRecorder");
-    pa_context* context =
-        pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), kClientName, props);
+    pa_context* context = pa_context_new_with_proplist(api, kClientName, props);
     pa_proplist_free(props);
     return context;
 }
@@ -99,88 +108,142 @@ QString errorText(int error) {
     return QString::fromUtf8(pa_strerror(error));
 }
 
-// One capture stream on a connection and mainloop of its own: the mainloop's thread is the
+// One capture stream on a connection and mainloop of its own, run by a thread of its own: the
 // capture thread. A second connection costs little, and a failure of this one (the server going
 // away) then concerns this recording alone.
+//
+// The server hands audio over as its source produces it, which may be a hundred or more small
+// pieces a second. Recording needs no low latency, so once the stream runs the thread waits at
+// least kMinWakeMs between looks at the connection and takes whatever has arrived in one go: the
+// pieces wait in the connection's buffers meanwhile, and the thread wakes about twenty times a
+// second instead of once per piece.
 class PulseCaptureSource : public CaptureSource {
 public:
     ~PulseCaptureSource() override { stop(); }
 
     bool start(const QString& deviceId, const QAudioFormat& format, DataCallback onData,
                FaultCallback onFault, QString* error) override {
-        auto fail = [&](const QString& reason) {
-            if (error) *error = reason;
-            stop();
+        if (format != pulseCaptureFormat()) {
+            if (error) *error = QStringLiteral("the server is only asked for the recording format");
             return false;
-        };
-        if (format != pulseCaptureFormat())
-            return fail(QStringLiteral("the server is only asked for the recording format"));
+        }
         m_onData = std::move(onData);
         m_onFault = std::move(onFault);
-
-        m_loop = pa_threaded_mainloop_new();
-        if (!m_loop) return fail(QStringLiteral("out of memory"));
-        pa_threaded_mainloop_set_name(m_loop, "vospa-capture");
-        m_context = newContext(m_loop);
-        if (!m_context) return fail(QStringLiteral("out of memory"));
-        pa_context_set_state_callback(m_context, &PulseCaptureSource::onContextState, this);
-        if (pa_threaded_mainloop_start(m_loop) < 0)
-            return fail(QStringLiteral("the capture thread could not be started"));
-
-        pa_threaded_mainloop_lock(m_loop);
-        QString reason;
-        if (!connectContext(m_loop, m_context)) {
-            reason = errorText(pa_context_errno(m_context));
-        } else {
-            const pa_sample_spec sampleFormat = recordingSampleFormat();
-            pa_channel_map map;
-            pa_channel_map_init_stereo(&map);
-            m_stream = pa_stream_new(m_context, "Recording", &sampleFormat, &map);
-            if (!m_stream) {
-                reason = errorText(pa_context_errno(m_context));
-            } else {
-                pa_stream_set_state_callback(m_stream, &PulseCaptureSource::onStreamState, this);
-                pa_stream_set_read_callback(m_stream, &PulseCaptureSource::onRead, this);
-                pa_stream_set_suspended_callback(m_stream, &PulseCaptureSource::onSuspended, this);
-                pa_buffer_attr attr;
-                attr.maxlength = std::uint32_t(-1);
-                attr.tlength = std::uint32_t(-1);
-                attr.prebuf = std::uint32_t(-1);
-                attr.minreq = std::uint32_t(-1);
-                attr.fragsize = std::uint32_t(pa_usec_to_bytes(kFragmentUsec, &sampleFormat));
-                // DONT_MOVE: a vanished source must end the capture, not feed it from another.
-                // ADJUST_LATENCY: the source itself runs at the fragment size, so audio comes
-                // evenly rather than in the source's own (possibly seconds-long) blocks.
-                const auto flags =
-                    pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
-                const QByteArray name = deviceId.toUtf8();
-                if (pa_stream_connect_record(m_stream, name.constData(), &attr, flags) < 0) {
-                    reason = errorText(pa_context_errno(m_context));
-                } else {
-                    pa_stream_state_t state;
-                    while ((state = pa_stream_get_state(m_stream)) == PA_STREAM_CREATING)
-                        pa_threaded_mainloop_wait(m_loop);
-                    if (state != PA_STREAM_READY)
-                        reason = errorText(pa_context_errno(m_context));
-                    else if (pa_stream_is_suspended(m_stream) == 1)
-                        reason = QStringLiteral("the device is suspended");
-                }
-            }
-        }
-        if (reason.isEmpty()) {
-            const pa_buffer_attr* got = pa_stream_get_buffer_attr(m_stream);
-            qCDebug(lcRecording) << "Capturing from source" << deviceId << "in pieces of"
-                                 << (got ? got->fragsize : 0) << "bytes";
-            m_started = true;
-        }
-        pa_threaded_mainloop_unlock(m_loop);
-        if (!reason.isEmpty()) return fail(reason);
-        return true;
+        m_deviceId = deviceId.toUtf8();
+        std::promise<QString> started;
+        std::future<QString> result = started.get_future();
+        m_thread = std::thread(&PulseCaptureSource::run, this, std::move(started));
+        const QString reason = result.get();
+        if (reason.isEmpty()) return true;
+        m_thread.join();
+        if (error) *error = reason;
+        return false;
     }
 
     void stop() override {
-        if (!m_loop) return;
-        pa_threaded_mainloop_lock(m_loop);
+        if (!m_thread.joinable()) return;
+        {
+            std::lock_guard lock(m_quitMutex);
+            m_quit = true;
+        }
+        m_quitChanged.notify_all();
+        // Thread-safe: interrupts the loop's poll.
+        if (pa_mainloop* loop = m_loop.load()) pa_mainloop_wakeup(loop);
+        m_thread.join();
+    }
+
+private:
+    static constexpr int kMinWakeMs = 45;
+
+    // ---- on the capture thread ----
+
+    void run(std::promise<QString> started) {
+        pthread_setname_np(pthread_self(), "vospa-capture");
+        pa_mainloop* loop = pa_mainloop_new();
+        if (!loop) {
+            started.set_value(QStringLiteral("out of memory"));
+            return;
+        }
+        pa_mainloop_set_poll_func(loop, &PulseCaptureSource::pollThrottled, this);
+        m_loop.store(loop);
+        const QString reason = open(loop);
+        const bool ok = reason.isEmpty();
+        if (ok) {
+            const pa_buffer_attr* got = pa_stream_get_buffer_attr(m_stream);
+            qCDebug(lcRecording) << "Capturing from source" << m_deviceId << "in pieces of"
+                                 << (got ? got->fragsize : 0) << "bytes";
+            m_started = true;
+            m_startedAt.start();
+            m_throttle = true;
+        }
+        started.set_value(reason);
+        while (ok && !quitting()) {
+            // One wait (throttled), then everything that is ready: the connection may hand
+            // over one piece per look, so a single look per wake would fall behind.
+            int dispatched = pa_mainloop_iterate(loop, 1, nullptr);
+            while (dispatched > 0 && !quitting())
+                dispatched = pa_mainloop_iterate(loop, 0, nullptr);
+            if (dispatched < 0) break;
+        }
+        close();
+        m_loop.store(nullptr);
+        pa_mainloop_free(loop);
+    }
+
+    // Connects and creates the stream; returns why it failed, or nothing.
+    QString open(pa_mainloop* loop) {
+        m_context = newContext(pa_mainloop_get_api(loop));
+        if (!m_context) return QStringLiteral("out of memory");
+        pa_context_set_state_callback(m_context, &PulseCaptureSource::onContextState, this);
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return errorText(pa_context_errno(m_context));
+        if (!iterateWhile(loop,
+                          [this] {
+                              return pa_context_get_state(m_context) != PA_CONTEXT_READY &&
+                                     PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context));
+                          }) ||
+            pa_context_get_state(m_context) != PA_CONTEXT_READY)
+            return errorText(pa_context_errno(m_context));
+
+        const pa_sample_spec sampleFormat = recordingSampleFormat();
+        pa_channel_map map;
+        pa_channel_map_init_stereo(&map);
+        m_stream = pa_stream_new(m_context, "Recording", &sampleFormat, &map);
+        if (!m_stream) return errorText(pa_context_errno(m_context));
+        pa_stream_set_state_callback(m_stream, &PulseCaptureSource::onStreamState, this);
+        pa_stream_set_read_callback(m_stream, &PulseCaptureSource::onRead, this);
+        pa_stream_set_suspended_callback(m_stream, &PulseCaptureSource::onSuspended, this);
+        pa_buffer_attr attr;
+        attr.maxlength = std::uint32_t(-1);
+        attr.tlength = std::uint32_t(-1);
+        attr.prebuf = std::uint32_t(-1);
+        attr.minreq = std::uint32_t(-1);
+        attr.fragsize = std::uint32_t(pa_usec_to_bytes(kFragmentUsec, &sampleFormat));
+        // DONT_MOVE: a vanished source must end the capture, not feed it from another.
+        // ADJUST_LATENCY: the source itself runs at the fragment size, so audio comes evenly
+        // rather than in the source's own (possibly seconds-long) blocks.
+        const auto flags = pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
+        if (pa_stream_connect_record(m_stream, m_deviceId.constData(), &attr, flags) < 0)
+            return errorText(pa_context_errno(m_context));
+        if (!iterateWhile(loop,
+                          [this] { return pa_stream_get_state(m_stream) == PA_STREAM_CREATING; }))
+            return QStringLiteral("the capture was stopped while it started");
+        if (pa_stream_get_state(m_stream) != PA_STREAM_READY)
+            return errorText(pa_context_errno(m_context));
+        if (pa_stream_is_suspended(m_stream) == 1) return QStringLiteral("the device is suspended");
+        return {};
+    }
+
+    // Runs the loop while `pending` holds; false if the loop failed or a stop was asked for.
+    template <typename Pending>
+    bool iterateWhile(pa_mainloop* loop, Pending pending) {
+        while (pending()) {
+            if (quitting() || pa_mainloop_iterate(loop, 1, nullptr) < 0) return false;
+        }
+        return true;
+    }
+
+    void close() {
         m_stopping = true;
         if (m_stream) {
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
@@ -191,11 +254,31 @@ public:
             m_stream = nullptr;
         }
         dropContext(m_context);
-        dropLoop(m_loop);
     }
 
-private:
-    // ---- on the capture thread, with the mainloop locked ----
+    bool quitting() {
+        std::lock_guard lock(m_quitMutex);
+        return m_quit;
+    }
+
+    // The loop's poll: while the stream runs, a waiting poll first waits out the rest of
+    // kMinWakeMs since the last wake (a stop ends the wait at once). A poll that only looks
+    // (timeout 0) is not held up.
+    static int pollThrottled(pollfd* fds, unsigned long count, int timeoutMs, void* p) {
+        auto* self = static_cast<PulseCaptureSource*>(p);
+        if (self->m_throttle && self->m_lastWake.isValid()) {
+            const qint64 rest = kMinWakeMs - self->m_lastWake.elapsed();
+            if (rest > 0 && (timeoutMs < 0 || timeoutMs > rest)) {
+                std::unique_lock lock(self->m_quitMutex);
+                self->m_quitChanged.wait_for(lock, std::chrono::milliseconds(rest),
+                                             [self] { return self->m_quit; });
+                if (timeoutMs > 0) timeoutMs = int(std::max<qint64>(0, timeoutMs - rest));
+            }
+        }
+        const int ready = ::poll(fds, nfds_t(count), timeoutMs);
+        self->m_lastWake.start();
+        return ready;
+    }
 
     // Copies what the server has captured; a gap it reports is handed on as silence.
     static void onRead(pa_stream* stream, std::size_t, void* p) {
@@ -204,6 +287,11 @@ private:
             const void* data = nullptr;
             std::size_t bytes = 0;
             if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) break;
+            if (!self->m_firstData && self->m_started) {
+                self->m_firstData = true;
+                qCDebug(lcRecording) << "First audio" << self->m_startedAt.elapsed()
+                                     << "ms after the stream was ready";
+            }
             self->m_onData(static_cast<const char*>(data), bytes);
             pa_stream_drop(stream);
         }
@@ -211,7 +299,6 @@ private:
 
     static void onStreamState(pa_stream* stream, void* p) {
         auto* self = static_cast<PulseCaptureSource*>(p);
-        signalLoop(self->m_loop);
         const pa_stream_state_t state = pa_stream_get_state(stream);
         if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
             const int error = pa_context_errno(self->m_context);
@@ -228,7 +315,6 @@ private:
 
     static void onContextState(pa_context* context, void* p) {
         auto* self = static_cast<PulseCaptureSource*>(p);
-        signalLoop(self->m_loop);
         if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
             self->fault(QStringLiteral("the sound server went away"));
     }
@@ -239,15 +325,26 @@ private:
         m_onFault(reason);
     }
 
-    pa_threaded_mainloop* m_loop = nullptr;
-    pa_context* m_context = nullptr;
-    pa_stream* m_stream = nullptr;
     DataCallback m_onData;
     FaultCallback m_onFault;
-    // Written with the mainloop locked (or before its thread runs).
+    QByteArray m_deviceId;
+    std::thread m_thread;
+    // Set by the capture thread while it runs; the owner only wakes it.
+    std::atomic<pa_mainloop*> m_loop{nullptr};
+    std::mutex m_quitMutex;
+    std::condition_variable m_quitChanged;
+    bool m_quit = false;  // under m_quitMutex
+
+    // Capture thread only (before start() returns, handed over through the promise).
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    QElapsedTimer m_lastWake;
+    QElapsedTimer m_startedAt;
+    bool m_throttle = false;
     bool m_started = false;
     bool m_stopping = false;
     bool m_faulted = false;
+    bool m_firstData = false;
 };
 
 }  // namespace
@@ -271,7 +368,7 @@ bool PulseCaptureBackend::connectToServer() {
     m_loop = pa_threaded_mainloop_new();
     if (!m_loop) return false;
     pa_threaded_mainloop_set_name(m_loop, "vospa-devices");
-    m_context = newContext(m_loop);
+    m_context = newContext(pa_threaded_mainloop_get_api(m_loop));
     bool ok = false;
     if (m_context) {
         pa_context_set_state_callback(m_context, &PulseCaptureBackend::onContextState, this);
