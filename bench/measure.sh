@@ -74,7 +74,10 @@ stop_bench_server() {
                 bench_server_pids=$(cat "$bench_server_dir/runtime/pulse/pid")
             "$root/scripts/sound-server.sh" stop "$bench_server_pids"
             ;;
-        pipewire) "$root/scripts/pipewire/pw-sound-server.sh" stop "$bench_server_pids" ;;
+        pipewire)
+            "$root/scripts/pipewire/pw-sound-server.sh" stop "$bench_server_pids" \
+                "$bench_server_dir"
+            ;;
     esac
     bench_server_pids=""
     unset PULSE_SERVER

@@ -16,7 +16,7 @@ work=$(mktemp -d /tmp/vospa-sound.XXXXXX)
 pa_pid=""
 pw_pids=""
 cleanup() {
-    [[ -n "$pw_pids" ]] && "$here/scripts/pipewire/pw-sound-server.sh" stop "$pw_pids"
+    [[ -n "$pw_pids" ]] && "$here/scripts/pipewire/pw-sound-server.sh" stop "$pw_pids" "$work/pipewire"
     # A test restarts the server, which then runs under a new PID: its pid file names it.
     [[ -f "$work/runtime/pulse/pid" ]] && pa_pid=$(cat "$work/runtime/pulse/pid")
     [[ -n "$pa_pid" ]] && "$here/scripts/sound-server.sh" stop "$pa_pid"
@@ -39,16 +39,11 @@ pa_server=$PULSE_SERVER
 if pw_env=$("$here/scripts/pipewire/pw-sound-server.sh" start "$work/pipewire"); then
     eval "$pw_env"
     pw_pids=$VOSPA_PW_PIDS
-    # Reported, not yet counted: on PipeWire 0.3.65 the first ~0.3 s of a capture often arrive
-    # late (takes 2.6-2.7 s long for 3 s of wall time), and its test tone, a client process looping
-    # a file into a sink, can fall behind on a busy machine. Until the capture start on PipeWire
-    # is settled, a failure here is printed but does not fail the run. A failed test is run once
-    # more before it is reported.
-    if ! ctest --test-dir "$here/build-tests" --output-on-failure -L audio -E '^qt\.' \
-        --repeat until-pass:2; then
-        echo "== audio tests on PipeWire: failures above (reported, not counted yet)"
-    fi
-    "$here/scripts/pipewire/pw-sound-server.sh" stop "$pw_pids"
+    # Its test tone is a client process looping a file into a sink, which can fall behind on a
+    # busy machine for a moment: a failed test runs once more before it counts.
+    ctest --test-dir "$here/build-tests" --output-on-failure -L audio -E '^qt\.' \
+        --repeat until-pass:2 || status=1
+    "$here/scripts/pipewire/pw-sound-server.sh" stop "$pw_pids" "$work/pipewire"
     pw_pids=""
 else
     status=1

@@ -56,11 +56,12 @@ private:
     QByteArray m_old;
 };
 
-// The private PulseAudio of scripts/sound-server.sh, found through PULSE_SERVER
-// (unix:<dir>/runtime/pulse/native), stopped and started again the way the test script does.
+// The private server of scripts/sound-server.sh or scripts/pipewire/pw-sound-server.sh, found
+// through PULSE_SERVER (unix:<dir>/runtime/pulse/native), stopped and started again the way the
+// test script does.
 class PrivateServer {
 public:
-    PrivateServer() {
+    PrivateServer() : m_pipeWire(onPipeWire()) {
         const QString server = qEnvironmentVariable("PULSE_SERVER");
         const QString suffix = QStringLiteral("/runtime/pulse/native");
         if (server.startsWith(QLatin1String("unix:")) && server.endsWith(suffix))
@@ -68,17 +69,29 @@ public:
     }
     bool found() const { return !m_dir.isEmpty() && QFile::exists(pidFile()); }
 
+    // On PipeWire, what PulseAudio clients talk to is pipewire-pulse: that is what restarts.
     bool stop() {
+        if (m_pipeWire)
+            return run(QStringLiteral(PW_SOUND_SERVER_SCRIPT),
+                       {QStringLiteral("stop-pulse"), m_dir});
         QFile f(pidFile());
         if (!f.open(QIODevice::ReadOnly)) return false;
         const QString pid = QString::fromLatin1(f.readAll()).trimmed();
-        return run({QStringLiteral("stop"), pid});
+        return run(QStringLiteral(SOUND_SERVER_SCRIPT), {QStringLiteral("stop"), pid});
     }
-    bool start() { return run({QStringLiteral("start"), m_dir}); }
+    bool start() {
+        if (m_pipeWire)
+            return run(QStringLiteral(PW_SOUND_SERVER_SCRIPT),
+                       {QStringLiteral("start-pulse"), m_dir});
+        return run(QStringLiteral(SOUND_SERVER_SCRIPT), {QStringLiteral("start"), m_dir});
+    }
 
 private:
-    QString pidFile() const { return m_dir + QStringLiteral("/runtime/pulse/pid"); }
-    bool run(const QStringList& args) {
+    QString pidFile() const {
+        return m_dir +
+               (m_pipeWire ? QStringLiteral("/pulse.pids") : QStringLiteral("/runtime/pulse/pid"));
+    }
+    bool run(const QString& script, const QStringList& args) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("PULSE_SERVER"));
@@ -86,11 +99,12 @@ private:
         // The daemon outlives the script: keep it off our pipes.
         p.setStandardOutputFile(m_dir + QStringLiteral("/restart.out"));
         p.setStandardErrorFile(m_dir + QStringLiteral("/restart.err"));
-        p.start(QStringLiteral("bash"), QStringList{QStringLiteral(SOUND_SERVER_SCRIPT)} + args);
+        p.start(QStringLiteral("bash"), QStringList{script} + args);
         return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit &&
                p.exitCode() == 0;
     }
 
+    const bool m_pipeWire;
     QString m_dir;
 };
 
@@ -282,8 +296,7 @@ TEST_P(PulseLoss, EndsTheTakeAtOnceAndKeepsTheAudio) {
     const Loss loss = GetParam().loss;
     PrivateServer server;
     if (loss == Loss::ServerRestarted) {
-        if (onPipeWire()) GTEST_SKIP() << "restarts only the private PulseAudio";
-        ASSERT_TRUE(server.found()) << "PULSE_SERVER is not the private server of sound-server.sh";
+        ASSERT_TRUE(server.found()) << "PULSE_SERVER is not a private server of the test scripts";
     }
     VanishingInput vanish;
     ASSERT_TRUE(vanish.load(QStringLiteral("LossMic")));
