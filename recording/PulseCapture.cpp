@@ -185,6 +185,12 @@ private:
                 dispatched = pa_mainloop_iterate(loop, 0, nullptr);
             if (dispatched < 0) break;
         }
+        // What had arrived when the stop came is part of the recording: take it, without waiting.
+        if (ok) {
+            m_throttle = false;
+            for (int i = 0; i < 100 && pa_mainloop_iterate(loop, 0, nullptr) > 0; ++i) {
+            }
+        }
         close();
         m_loop.store(nullptr);
         pa_mainloop_free(loop);
