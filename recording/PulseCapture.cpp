@@ -11,13 +11,12 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -119,7 +118,13 @@ QString errorText(int error) {
 // second instead of once per piece.
 class PulseCaptureSource : public CaptureSource {
 public:
-    ~PulseCaptureSource() override { stop(); }
+    PulseCaptureSource() : m_quitFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~PulseCaptureSource() override {
+        stop();
+        if (m_quitFd >= 0) ::close(m_quitFd);
+    }
+    PulseCaptureSource(const PulseCaptureSource&) = delete;
+    PulseCaptureSource& operator=(const PulseCaptureSource&) = delete;
 
     bool start(const QString& deviceId, const QAudioFormat& format, DataCallback onData,
                FaultCallback onFault, QString* error) override {
@@ -142,12 +147,13 @@ public:
 
     void stop() override {
         if (!m_thread.joinable()) return;
-        {
-            std::lock_guard lock(m_quitMutex);
-            m_quit = true;
+        m_quit.store(true);
+        // Ends a throttling wait at once; should the write fail, the loop still sees the stop
+        // once the wait is over.
+        if (m_quitFd >= 0) {
+            const std::uint64_t one = 1;
+            (void)!::write(m_quitFd, &one, sizeof one);
         }
-        m_quitChanged.notify_all();
-        // Thread-safe: interrupts the loop's poll.
         if (pa_mainloop* loop = m_loop.load()) pa_mainloop_wakeup(loop);
         m_thread.join();
     }
@@ -262,22 +268,18 @@ private:
         dropContext(m_context);
     }
 
-    bool quitting() {
-        std::lock_guard lock(m_quitMutex);
-        return m_quit;
-    }
+    bool quitting() const { return m_quit.load(); }
 
     // The loop's poll: while the stream runs, a waiting poll first waits out the rest of
-    // kMinWakeMs since the last wake (a stop ends the wait at once). A poll that only looks
-    // (timeout 0) is not held up.
+    // kMinWakeMs since the last wake (a stop ends the wait at once, through m_quitFd). A poll that
+    // only looks (timeout 0) is not held up.
     static int pollThrottled(pollfd* fds, unsigned long count, int timeoutMs, void* p) {
         auto* self = static_cast<PulseCaptureSource*>(p);
         if (self->m_throttle && self->m_lastWake.isValid()) {
             const qint64 rest = kMinWakeMs - self->m_lastWake.elapsed();
-            if (rest > 0 && (timeoutMs < 0 || timeoutMs > rest)) {
-                std::unique_lock lock(self->m_quitMutex);
-                self->m_quitChanged.wait_for(lock, std::chrono::milliseconds(rest),
-                                             [self] { return self->m_quit; });
+            if (rest > 0 && (timeoutMs < 0 || timeoutMs > rest) && !self->quitting()) {
+                pollfd quit{self->m_quitFd, POLLIN, 0};
+                ::poll(&quit, 1, int(rest));
                 if (timeoutMs > 0) timeoutMs = int(std::max<qint64>(0, timeoutMs - rest));
             }
         }
@@ -337,9 +339,8 @@ private:
     std::thread m_thread;
     // Set by the capture thread while it runs; the owner only wakes it.
     std::atomic<pa_mainloop*> m_loop{nullptr};
-    std::mutex m_quitMutex;
-    std::condition_variable m_quitChanged;
-    bool m_quit = false;  // under m_quitMutex
+    std::atomic<bool> m_quit{false};
+    const int m_quitFd;  // readable once a stop was asked for
 
     // Capture thread only (before start() returns, handed over through the promise).
     pa_context* m_context = nullptr;

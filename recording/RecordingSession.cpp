@@ -234,16 +234,8 @@ void RecordingSession::setPaused(bool paused) {
 }
 
 void RecordingSession::raiseFault(EngineErrorCode code, const QString& text) {
-    if (m_fault.raise(code, text)) {
+    if (m_fault.raise(code, text))
         qCWarning(lcRecording).noquote() << "Recording fault" << int(code) << text;
-        wakeEncoder();
-    }
-}
-
-void RecordingSession::wakeEncoder() {
-    // Taking the lock orders this against the encoder's check-then-wait: it cannot miss it.
-    { std::lock_guard lock(m_wakeMutex); }
-    m_wake.notify_all();
 }
 
 void RecordingSession::checkDevice() {
@@ -271,7 +263,6 @@ RecordingOutcome RecordingSession::finish() {
     // encoder drains all of it before it sees the stop request.
     stopCapture();
     m_stopRequested.store(true, std::memory_order_release);
-    wakeEncoder();
     if (m_encoder.joinable()) m_encoder.join();
 
     RecordingOutcome out;
@@ -357,15 +348,9 @@ void RecordingSession::encoderMain() {
                                .arg(m_deviceName));
                 continue;
             }
-            // Less than a pass's worth: let it gather once, about as long as the rest takes to
-            // arrive, instead of waking for every piece the capture delivers.
-            const int rate = std::max(1, m_format.sampleRate());
-            const auto missingMs = std::int64_t(chunkFrames - available) * 1000 / rate;
-            const auto waitMs = std::clamp<std::int64_t>(missingMs + 5, 5, kGatherMs);
-            std::unique_lock lock(m_wakeMutex);
-            m_wake.wait_for(lock, std::chrono::milliseconds(waitMs), [this] {
-                return m_stopRequested.load(std::memory_order_acquire) || m_fault.code() != 0;
-            });
+            // Less than a pass's worth: let it gather once instead of waking for every piece
+            // the capture delivers.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kGatherMs));
             gathered = true;
             continue;
         }

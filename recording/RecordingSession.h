@@ -11,11 +11,9 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -64,10 +62,9 @@ public:
     static constexpr int kDefaultRingSeconds = 12;
     // Silence after which a running input counts as lost.
     static constexpr int kNoDataTimeoutMs = 2000;
-    // The longest the encoder waits for audio to gather when less than a pass's worth (100 ms)
-    // is there: it waits about as long as the rest of a pass takes to arrive, so it wakes about
-    // ten times a second, not for every piece captured. A stop or a fault ends the wait at once.
-    static constexpr int kGatherMs = 100;
+    // How long the encoder waits for audio to gather when less than a pass's worth (100 ms) is
+    // there: it then wakes about twenty times a second, not for every piece captured.
+    static constexpr int kGatherMs = 50;
     // How often the encoder pushes the file to disk.
     static constexpr int kFlushIntervalMs = 500;
     // How often a running recording checks that its input is still listed (see deviceListed).
@@ -110,7 +107,6 @@ private:
     explicit RecordingSession(Params& params);
     void encoderMain();
     void raiseFault(EngineErrorCode code, const QString& text);
-    void wakeEncoder();
     void stopCapture();
 
     const quint64 m_id;
@@ -127,9 +123,6 @@ private:
 
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_stopRequested{false};
-    // Wakes the encoder from its wait for audio when a stop or a fault comes.
-    std::mutex m_wakeMutex;
-    std::condition_variable m_wake;
     std::atomic<std::int64_t> m_lastDataMs{0};
     // Frames the capture callback has put into the ring, and those it had to throw away.
     std::atomic<std::int64_t> m_pushedFrames{0};
