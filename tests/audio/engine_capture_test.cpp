@@ -29,7 +29,10 @@ protected:
 void expectTone(const DecodedAudio& audio, double seconds) {
     ASSERT_TRUE(audio.ok) << audio.error.toStdString();
     EXPECT_EQ(audio.sourceChannels, 2);
-    EXPECT_NEAR(audio.durationSeconds(), seconds, 0.25);
+    // Never longer than it ran; shorter by at most the server's start-up latency (PipeWire
+    // delivers the first frames up to about 0.3 s after the stream starts).
+    EXPECT_LT(audio.durationSeconds(), seconds + 0.25);
+    EXPECT_GT(audio.durationSeconds(), seconds - 0.4);
     EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 440.0, 3.0);
     // The test tone never stops: any silence inside the file was put there by the recorder.
     EXPECT_LT(longestSilence(audio.mono, audio.sampleRate), 0.05);

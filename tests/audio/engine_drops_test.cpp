@@ -130,7 +130,8 @@ TEST_P(EngineDrops, SlowWriterDropsAreCountedAndTheFileStillDecodes) {
     EXPECT_NEAR(audio.durationSeconds(), double(outcome.framesWritten) / 44100, 0.1);
     EXPECT_NEAR(audio.durationSeconds() + double(outcome.framesDropped) / 44100, capturedSeconds,
                 0.3);
-    EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 440.0, 3.0);
+    // Still the tone; the splices where audio was dropped smear its spectrum by a few hertz.
+    EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 440.0, 6.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EngineDrops,
