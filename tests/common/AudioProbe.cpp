@@ -2,8 +2,8 @@
 
 // The program's own FFmpeg ownership helpers and recording format, by path: this support library
 // is shared by every test and does not link the recording library.
-#include "../../recording/FfmpegUtil.h"
-#include "../../recording/RecordingFormats.h"
+#include "FfmpegUtil.h"
+#include "RecordingFormats.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

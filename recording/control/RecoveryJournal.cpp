@@ -1,6 +1,6 @@
 #include "RecoveryJournal.h"
 
-#include "Logging.h"
+#include "ControlLogging.h"
 
 #include <QDir>
 #include <QFile>

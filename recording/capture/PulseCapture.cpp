@@ -1,6 +1,6 @@
 #include "PulseCapture.h"
 
-#include "Logging.h"
+#include "CaptureLogging.h"
 #include "RecordingFormats.h"
 
 #include <QElapsedTimer>
@@ -128,7 +128,7 @@ public:
 
     bool start(const QString& deviceId, const QAudioFormat& format, DataCallback onData,
                FaultCallback onFault, QString* error) override {
-        if (format != pulseCaptureFormat()) {
+        if (format != formats::recordingAudioFormat()) {
             if (error) *error = QStringLiteral("the server is only asked for the recording format");
             return false;
         }
@@ -176,8 +176,8 @@ private:
         const bool ok = reason.isEmpty();
         if (ok) {
             const pa_buffer_attr* got = pa_stream_get_buffer_attr(m_stream);
-            qCDebug(lcRecording) << "Capturing from source" << m_deviceId << "in pieces of"
-                                 << (got ? got->fragsize : 0) << "bytes";
+            qCDebug(lcCapture) << "Capturing from source" << m_deviceId << "in pieces of"
+                               << (got ? got->fragsize : 0) << "bytes";
             m_started = true;
             m_startedAt.start();
             m_throttle = true;
@@ -297,8 +297,8 @@ private:
             if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) break;
             if (!self->m_firstData && self->m_started) {
                 self->m_firstData = true;
-                qCDebug(lcRecording) << "First audio" << self->m_startedAt.elapsed()
-                                     << "ms after the stream was ready";
+                qCDebug(lcCapture) << "First audio" << self->m_startedAt.elapsed()
+                                   << "ms after the stream was ready";
             }
             self->m_onData(static_cast<const char*>(data), bytes);
             pa_stream_drop(stream);
@@ -356,14 +356,6 @@ private:
 
 }  // namespace
 
-QAudioFormat pulseCaptureFormat() {
-    QAudioFormat f;
-    f.setSampleRate(formats::kSampleRate);
-    f.setChannelCount(formats::kChannels);
-    f.setSampleFormat(QAudioFormat::Int16);
-    return f;
-}
-
 PulseCaptureBackend::PulseCaptureBackend(QObject* parent) : CaptureBackend(parent) {}
 
 PulseCaptureBackend::~PulseCaptureBackend() {
@@ -395,7 +387,7 @@ bool PulseCaptureBackend::connectToServer() {
                                          nullptr, nullptr);
                 if (op) pa_operation_unref(op);
             } else {
-                qCDebug(lcRecording)
+                qCDebug(lcCapture)
                     << "No PulseAudio server answers:" << pa_strerror(pa_context_errno(m_context));
             }
             pa_threaded_mainloop_unlock(m_loop);
@@ -447,7 +439,7 @@ void PulseCaptureBackend::scheduleReconnect() {
         m_reconnectPending = false;
         if (!m_lost.load()) return;
         if (connectToServer()) {
-            qCDebug(lcRecording) << "Connected to the sound server again";
+            qCDebug(lcCapture) << "Connected to the sound server again";
             emit inputsChanged();
         } else {
             scheduleReconnect();
@@ -502,7 +494,7 @@ QList<CaptureDevice> PulseCaptureBackend::inputs() {
 
 QAudioFormat PulseCaptureBackend::captureFormat(const QString&) {
     // The server converts whatever the source delivers.
-    return pulseCaptureFormat();
+    return formats::recordingAudioFormat();
 }
 
 std::unique_ptr<CaptureSource> PulseCaptureBackend::createSource() {

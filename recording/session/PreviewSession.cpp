@@ -1,9 +1,10 @@
 #include "PreviewSession.h"
 
-#include "HandshakeThread.h"
-#include "Logging.h"
+#include "AudioErrors.h"
+#include "OwnedThread.h"
 #include "PlaybackDecoder.h"
 #include "RecordingFormats.h"
+#include "SessionLogging.h"
 
 #include <QAudioSink>
 #include <QIODevice>
@@ -13,30 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-QAudioFormat playbackFormat() {
-    QAudioFormat f;
-    f.setSampleRate(formats::kSampleRate);
-    f.setChannelCount(formats::kChannels);
-    f.setSampleFormat(QAudioFormat::Int16);
-    return f;
-}
-
-QString audioErrorText(QAudio::Error error) {
-    switch (error) {
-        case QAudio::OpenError:
-            return QStringLiteral("the device could not be opened");
-        case QAudio::IOError:
-            return QStringLiteral("the device stopped working");
-        case QAudio::UnderrunError:
-            return QStringLiteral("the device ran out of data");
-        case QAudio::FatalError:
-            return QStringLiteral("the device failed");
-        case QAudio::NoError:
-            break;
-    }
-    return QStringLiteral("no error");
-}
 
 // Hands decoded audio to the Qt audio sink, which pulls it on the playback thread.
 class DecoderDevice : public QIODevice {
@@ -71,7 +48,7 @@ public:
         m_device = new DecoderDevice(std::move(decoder));
         m_device->setParent(this);
         m_device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        m_sink = new QAudioSink(output, playbackFormat(), this);
+        m_sink = new QAudioSink(output, formats::recordingAudioFormat(), this);
         m_endTimer = new QTimer(this);
         m_endTimer->setSingleShot(true);
         connect(m_endTimer, &QTimer::timeout, this, [this] { finish(); });
@@ -142,47 +119,24 @@ private:
 
 }  // namespace
 
-// The playback thread. The sink is made, run and destroyed here; the owner hands the decoder
-// over before the thread starts.
-class PlaybackThread : public HandshakeThread {
-public:
-    PlaybackThread(PreviewSession* session, const QAudioDevice& output,
-                   std::unique_ptr<PlaybackDecoder> decoder)
-        : HandshakeThread(QThread::HighPriority),
-          m_session(session),
-          m_output(output),
-          m_decoder(std::move(decoder)) {
-        setObjectName(QStringLiteral("vospa-playback"));
+// The playback thread's body. The sink is made, run and destroyed on that thread; the owner hands
+// the decoder over before the thread starts.
+void runPlayback(OwnedThread& thread, PreviewSession* session, const QAudioDevice& output,
+                 std::unique_ptr<PlaybackDecoder> decoder) {
+    const quint64 id = session->id();
+    PlaybackWorker worker(
+        [session, id](bool failed, const QString& text) { emit session->ended(id, failed, text); });
+    QObject::connect(session, &PreviewSession::suspendRequested, &worker, &PlaybackWorker::suspend);
+    QObject::connect(session, &PreviewSession::resumeRequested, &worker, &PlaybackWorker::resume);
+    QString error;
+    if (worker.start(output, std::move(decoder), &error)) {
+        thread.reportStart();
+        thread.runEventLoop();
+    } else {
+        thread.reportStart(error);
     }
-
-protected:
-    void runOwned() override {
-        {
-            PreviewSession* session = m_session;
-            const quint64 id = session->id();
-            PlaybackWorker worker([session, id](bool failed, const QString& text) {
-                emit session->ended(id, failed, text);
-            });
-            QObject::connect(session, &PreviewSession::suspendRequested, &worker,
-                             &PlaybackWorker::suspend);
-            QObject::connect(session, &PreviewSession::resumeRequested, &worker,
-                             &PlaybackWorker::resume);
-            QString error;
-            if (worker.start(m_output, std::move(m_decoder), &error)) {
-                reportStart(QString());
-                exec();
-            } else {
-                reportStart(error);
-            }
-            worker.stop();
-        }
-    }
-
-private:
-    PreviewSession* const m_session;
-    const QAudioDevice m_output;
-    std::unique_ptr<PlaybackDecoder> m_decoder;
-};
+    worker.stop();
+}
 
 PreviewSession::PreviewSession(quint64 id) : m_id(id) {}
 
@@ -201,7 +155,14 @@ std::unique_ptr<PreviewSession> PreviewSession::start(quint64 id, const QAudioDe
         return nullptr;
     }
     std::unique_ptr<PreviewSession> s(new PreviewSession(id));
-    s->m_thread = std::make_unique<PlaybackThread>(s.get(), output, std::move(decoder));
+    PreviewSession* raw = s.get();
+    // The thread's body is copied when it starts; the decoder moves in through a shared holder.
+    auto handover = std::make_shared<std::unique_ptr<PlaybackDecoder>>(std::move(decoder));
+    s->m_thread =
+        std::make_unique<OwnedThread>(QStringLiteral("vospa-playback"), QThread::HighPriority,
+                                      [raw, output, handover](OwnedThread& self) {
+                                          runPlayback(self, raw, output, std::move(*handover));
+                                      });
     if (!s->m_thread->begin(&reason)) {
         qCWarning(lcRecording).noquote() << "Preview did not start:" << reason;
         if (error) *error = reason;

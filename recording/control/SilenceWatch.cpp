@@ -1,6 +1,6 @@
 #include "SilenceWatch.h"
 
-#include "Logging.h"
+#include "ControlLogging.h"
 
 #include <cmath>
 

@@ -9,8 +9,10 @@ CaptureConverter::CaptureConverter() = default;
 CaptureConverter::~CaptureConverter() = default;
 
 bool CaptureConverter::isRecordingFormat(const QAudioFormat& format) {
-    return format.sampleRate() == kSampleRate && format.channelCount() == kChannels &&
-           format.sampleFormat() == QAudioFormat::Int16;
+    const QAudioFormat wanted = formats::recordingAudioFormat();
+    return format.sampleRate() == wanted.sampleRate() &&
+           format.channelCount() == wanted.channelCount() &&
+           format.sampleFormat() == wanted.sampleFormat();
 }
 
 bool CaptureConverter::setInputFormat(const QAudioFormat& format, QString* error) {

@@ -1,7 +1,7 @@
 #include "RecordingController.h"
 
+#include "ControlLogging.h"
 #include "HistoryDb.h"
-#include "Logging.h"
 #include "PendingHistory.h"
 #include "RecordingFormats.h"
 #include "RecordingPath.h"

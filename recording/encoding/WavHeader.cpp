@@ -1,6 +1,6 @@
 #include "WavHeader.h"
 
-#include "Logging.h"
+#include "EncodingLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,7 +161,7 @@ bool repair(const QString& path, QString* error) {
     QString why;
     const std::optional<Layout> layout = parse(file.read(kMaxHeaderSize), &why);
     if (!layout) {
-        qCDebug(lcRecording) << "Not repairing" << shown << "-" << why;
+        qCDebug(lcEncoding) << "Not repairing" << shown << "-" << why;
         return setError(
             error,
             QStringLiteral("%1 is not a 16-bit PCM wav file written by this program").arg(shown));
@@ -176,8 +176,8 @@ bool repair(const QString& path, QString* error) {
         return setError(
             error, QStringLiteral("Cannot shorten the file %1: %2").arg(shown, file.errorString()));
     }
-    qCDebug(lcRecording) << "Repairing the wav header of" << shown << "for" << dataBytes
-                         << "bytes of audio" << (needsRf64(*layout, dataBytes) ? "(RF64)" : "");
+    qCDebug(lcEncoding) << "Repairing the wav header of" << shown << "for" << dataBytes
+                        << "bytes of audio" << (needsRf64(*layout, dataBytes) ? "(RF64)" : "");
     for (const Patch& patch : sizePatches(*layout, dataBytes)) {
         if (!file.seek(patch.offset) || file.write(patch.bytes) != patch.bytes.size()) {
             return setError(

@@ -7,7 +7,7 @@
 #include <memory>
 
 class PlaybackDecoder;
-class PlaybackThread;
+class OwnedThread;
 
 // One preview: a playback thread owns a Qt audio sink that pulls decoded audio from the file as
 // it plays. The decoder is handed over before the thread starts and is destroyed on it.
@@ -39,5 +39,5 @@ private:
     explicit PreviewSession(quint64 id);
 
     const quint64 m_id;
-    std::unique_ptr<PlaybackThread> m_thread;
+    std::unique_ptr<OwnedThread> m_thread;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StreamFormat.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,21 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-
-namespace libZPlay {
-
-// Stream-format codes as the window and the history know them.
-enum TStreamFormat : std::int32_t {
-    sfMp3 = 1,
-    sfOgg = 2,
-    sfWav = 3,
-    sfPCM = 4,
-    sfFLAC = 5,
-    sfAacADTS = 8,
-    sfAutodetect = 1000,
-};
-
-}  // namespace libZPlay
 
 // What GetInputInfo fills: the device's name as the system lists it, and its identity, which
 // stays the same while the device is present even when other devices come and go (positions

@@ -49,6 +49,3 @@ private:
     std::atomic<bool> m_lost{true};
     bool m_reconnectPending = false;  // owner's thread only
 };
-
-// The recording format as the server is asked for it: it converts whatever the source delivers.
-QAudioFormat pulseCaptureFormat();

@@ -1,7 +1,7 @@
 #include "FfmpegAudioWriter.h"
 
+#include "EncodingLogging.h"
 #include "FfmpegUtil.h"
-#include "Logging.h"
 #include "RecordingFormats.h"
 #include "WavHeader.h"
 
@@ -415,7 +415,7 @@ bool FfmpegAudioWriter::start(QString* error) {
         *error = m_error;
         return false;
     }
-    qCDebug(lcRecording) << "Recording" << m_format.extension << "to" << shownPath();
+    qCDebug(lcEncoding) << "Recording" << m_format.extension << "to" << shownPath();
     return true;
 }
 
@@ -511,7 +511,7 @@ bool FfmpegAudioWriter::fail(const QString& text) {
     if (!m_failed) {
         m_failed = true;
         m_error = text;
-        qCWarning(lcRecording).noquote() << text;
+        qCWarning(lcEncoding).noquote() << text;
     }
     return false;
 }
@@ -642,8 +642,8 @@ bool FfmpegAudioWriter::updateWavSizes(std::int64_t fileEnd) {
     const std::int64_t data = std::max<std::int64_t>(0, fileEnd - m_wavLayout->dataOffset);
     const bool rf64 = wavheader::needsRf64(*m_wavLayout, data);
     if (rf64 != m_wavIsRf64) {
-        qCDebug(lcRecording) << "The wav header of" << shownPath() << "is now"
-                             << (rf64 ? "RF64" : "plain RIFF") << "at" << data << "bytes of audio";
+        qCDebug(lcEncoding) << "The wav header of" << shownPath() << "is now"
+                            << (rf64 ? "RF64" : "plain RIFF") << "at" << data << "bytes of audio";
         m_wavIsRf64 = rf64;
     }
     for (const wavheader::Patch& patch : wavheader::sizePatches(*m_wavLayout, data)) {
@@ -678,18 +678,18 @@ bool FfmpegAudioWriter::flushToDisk() {
 void FfmpegAudioWriter::cutBackAfterFailure() {
     if (!m_out.isRegular()) return;
     const std::int64_t keep = std::max(lastIntactEnd(), m_dataOffset);
-    qCWarning(lcRecording).noquote()
+    qCWarning(lcEncoding).noquote()
         << QStringLiteral("Cutting %1 back to %2 bytes, where its last intact %3 ends")
                .arg(shownPath())
                .arg(keep)
                .arg(isRaw() ? QStringLiteral("frame") : QStringLiteral("packet"));
     if (!m_out.truncate(keep)) {
-        qCWarning(lcRecording).noquote()
+        qCWarning(lcEncoding).noquote()
             << "Cannot cut back" << shownPath() << ":" << m_out.ioError();
         return;
     }
     if (m_wavLayout && !updateWavSizes(keep)) {
-        qCWarning(lcRecording).noquote()
+        qCWarning(lcEncoding).noquote()
             << "Cannot correct the wav header of" << shownPath() << ":" << m_out.ioError();
     }
     m_out.syncToStorage();
@@ -701,7 +701,7 @@ void FfmpegAudioWriter::rescueIfFolderVanished() {
     if (!m_out.isRegular() || m_out.pathNamesFile()) return;
     const QFileInfo info(m_path);
     const QString fileName = info.fileName();
-    qCWarning(lcRecording).noquote()
+    qCWarning(lcEncoding).noquote()
         << QStringLiteral("%1 is no longer where it was created; rescuing it").arg(shownPath());
 
     struct Attempt {
@@ -719,13 +719,13 @@ void FfmpegAudioWriter::rescueIfFolderVanished() {
             if (m_out.copyTo(attempt.target, &attempt.why)) {
                 m_finalPath = attempt.target;
                 m_rescued = true;
-                qCWarning(lcRecording).noquote() << QStringLiteral("Rescued the recording to %1")
-                                                        .arg(QDir::toNativeSeparators(m_finalPath));
+                qCWarning(lcEncoding).noquote() << QStringLiteral("Rescued the recording to %1")
+                                                       .arg(QDir::toNativeSeparators(m_finalPath));
                 return true;
             }
             attempt.target = QDir::toNativeSeparators(attempt.target);
         }
-        qCDebug(lcRecording) << "Cannot rescue to" << attempt.target << "-" << attempt.why;
+        qCDebug(lcEncoding) << "Cannot rescue to" << attempt.target << "-" << attempt.why;
         attempts.push_back(attempt);
         return false;
     };
@@ -741,7 +741,7 @@ void FfmpegAudioWriter::rescueIfFolderVanished() {
                   "The folder of %1 vanished while recording and the recording could not be "
                   "saved elsewhere: %2")
                   .arg(shownPath(), tried.join(QStringLiteral("; ")));
-    qCWarning(lcRecording).noquote() << m_error;
+    qCWarning(lcEncoding).noquote() << m_error;
 }
 
 bool FfmpegAudioWriter::finish() {
@@ -805,7 +805,7 @@ std::unique_ptr<AudioFileWriter> createFfmpegAudioWriter(const QString& path,
     }
     auto writer = std::make_unique<FfmpegAudioWriter>(path, *settings);
     if (!writer->start(&why)) {
-        if (!writer->failed()) qCWarning(lcRecording).noquote() << why;
+        if (!writer->failed()) qCWarning(lcEncoding).noquote() << why;
         writer->discard();
         return nullptr;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "AudioEngine.h"
+#include "StreamFormat.h"
+
+#include <QAudioFormat>
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,9 @@ constexpr int kSampleRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBytesPerSample = 2;
 constexpr int kBytesPerFrame = kChannels * kBytesPerSample;
+
+// The same as Qt Multimedia knows it: what capture asks for and what preview plays.
+QAudioFormat recordingAudioFormat();
 
 struct Format {
     libZPlay::TStreamFormat code;

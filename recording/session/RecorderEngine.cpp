@@ -1,12 +1,12 @@
 #include "RecorderEngine.h"
 
 #include "AudioFileWriter.h"
-#include "Logging.h"
 #include "PlaybackDecoder.h"
 #include "PreviewSession.h"
 #include "QtCapture.h"
 #include "RecordingFormats.h"
 #include "RecordingSession.h"
+#include "SessionLogging.h"
 #ifdef VOSPA_HAVE_PULSE
 #include "PulseCapture.h"
 #endif

@@ -1,8 +1,8 @@
 #include "RecordingSession.h"
 
 #include "AudioFileWriter.h"
-#include "Logging.h"
 #include "RecordingFormats.h"
+#include "SessionLogging.h"
 
 #include <QFile>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AudioEngine.h"
 #include "RecordingFormats.h"
+#include "StreamFormat.h"
 
 #include <QString>
 

@@ -1,0 +1,3 @@
+#include "EncodingLogging.h"
+
+Q_LOGGING_CATEGORY(lcEncoding, "vospa.encoding", QtWarningMsg)
