@@ -1,12 +1,21 @@
 #include "AudioFileWriter.h"
 
 #include "FfmpegAudioWriter.h"
+#include "FileSystemCalls.h"
 #include "WavHeader.h"
 
 std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const QString& path,
                                                          libZPlay::TStreamFormat format,
-                                                         QString* error) {
-    return createFfmpegAudioWriter(path, format, error);
+                                                         QString* error, bool* fileExisted) {
+    return createFfmpegAudioWriter(path, format, error, fileExisted);
+}
+
+void AudioFileWriter::setSyncFunctionForTesting(int (*sync)(int fd)) {
+    fscalls::setSyncFunction(sync);
+}
+
+void AudioFileWriter::setStatFunctionForTesting(int (*stat)(const char* path, struct stat* info)) {
+    fscalls::setStatFunction(stat);
 }
 
 bool repairWavHeader(const QString& path, QString* error) {

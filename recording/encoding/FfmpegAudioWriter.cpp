@@ -2,6 +2,7 @@
 
 #include "EncodingLogging.h"
 #include "FfmpegUtil.h"
+#include "FileSystemCalls.h"
 #include "RecordingFormats.h"
 #include "WavHeader.h"
 
@@ -14,13 +15,15 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -63,20 +66,37 @@ QString freeNameIn(const QString& dir, const QString& fileName) {
     return candidate;
 }
 
-// The output file, opened by us rather than by FFmpeg's file protocol: we know whether we
-// created it (so a failed start can remove it), keep the system's error text, can sync it, cut it
-// back after a failed write and copy it elsewhere when its folder vanished.
+// The output file, opened by us rather than by FFmpeg's file protocol: we create it ourselves
+// (never over anything that is there), keep the system's error text, can sync it, cut it back
+// after a failed write and copy it elsewhere when its folder vanished.
+//
+// The owner's thread makes every call but syncToStorage(), which may run on another thread: it
+// uses the descriptor alone, never the QFile, and close() waits for it.
 class OutputFile {
 public:
-    bool open(const QString& path, QString* error) {
-        m_file.setFileName(path);
-        // Readable too: a file whose folder vanished is copied out of this very handle.
-        const QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
-        m_createdByUs = m_file.open(mode | QIODevice::NewOnly);
-        if (!m_createdByUs && !(m_file.exists() && m_file.open(mode | QIODevice::Truncate))) {
-            *error = m_file.errorString();
+    // *existed tells whether it failed because something is already at `path`.
+    bool open(const QString& path, QString* error, bool* existed) {
+        m_path = path;
+        const QByteArray native = QFile::encodeName(path);
+        // Exclusive: another copy of this program may be recording into the same folder under
+        // the same name, and its take must not be cut off. Readable too: a file whose folder
+        // vanished is copied out of this very handle.
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            const int code = errno;
+            *existed = code == EEXIST;
+            *error = code == EEXIST ? QStringLiteral("a file or folder of that name already exists")
+                                    : systemError(code);
             return false;
         }
+        if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered,
+                         QFileDevice::AutoCloseHandle)) {
+            *error = m_file.errorString();
+            ::close(fd);
+            QFile::remove(path);
+            return false;
+        }
+        m_fd = fd;
         constexpr int kBufferSize = 64 * 1024;
         auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
         if (!buffer) {
@@ -90,15 +110,11 @@ public:
             *error = QStringLiteral("Out of memory");
             return false;
         }
-        struct stat st {};
-        m_regular = ::fstat(m_file.handle(), &st) == 0 && S_ISREG(st.st_mode);
         return true;
     }
 
     AVIOContext* avio() const { return m_avio.get(); }
     bool isOpen() const { return m_file.isOpen(); }
-    // Only a regular file can be cut back, rescued or have its header read back.
-    bool isRegular() const { return m_regular; }
 
     // Why the last write or seek failed, in the system's words.
     QString ioError() const { return m_ioError; }
@@ -110,7 +126,7 @@ public:
     // Writes at `offset` without moving the position the muxer writes at.
     bool writeAt(std::int64_t offset, const QByteArray& bytes) {
         for (qsizetype done = 0; done < bytes.size();) {
-            const ssize_t n = ::pwrite(m_file.handle(), bytes.constData() + done,
+            const ssize_t n = ::pwrite(m_fd, bytes.constData() + done,
                                        std::size_t(bytes.size() - done), off_t(offset + done));
             if (n <= 0) {
                 m_ioError = n < 0 ? systemError() : QStringLiteral("No space left on device");
@@ -123,7 +139,7 @@ public:
 
     bool readAt(std::int64_t offset, QByteArray* out, qsizetype size) {
         out->resize(size);
-        const ssize_t n = ::pread(m_file.handle(), out->data(), std::size_t(size), off_t(offset));
+        const ssize_t n = ::pread(m_fd, out->data(), std::size_t(size), off_t(offset));
         if (n < 0) {
             m_ioError = systemError();
             return false;
@@ -134,7 +150,7 @@ public:
 
     // Giving back space always works, even on a full disk.
     bool truncate(std::int64_t size) {
-        if (::ftruncate(m_file.handle(), off_t(size)) != 0) {
+        if (::ftruncate(m_fd, off_t(size)) != 0) {
             m_ioError = systemError();
             return false;
         }
@@ -142,25 +158,22 @@ public:
     }
 
     // Asks the system to put what it holds of the file on the storage device, so that a power
-    // cut loses at most what came after the last call.
-    bool syncToStorage() {
-        if (!m_file.isOpen()) return true;
-        if (::fdatasync(m_file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
-            m_ioError = systemError();
-            return false;
-        }
-        return true;
+    // cut loses at most what came after the last call, and waits for that. Any thread; one sync
+    // at a time. Returns 0, or the errno of the failure. Once the file is closed there is
+    // nothing to sync.
+    int syncToStorage() {
+        std::lock_guard lock(m_syncMutex);
+        if (m_fd < 0) return 0;
+        if (fscalls::syncData(m_fd) == 0) return 0;
+        const int code = errno;
+        // Files that cannot be synced (on a read-only or special file system) have nothing to
+        // lose by it.
+        return code == EINVAL || code == EROFS ? 0 : code;
     }
 
-    // False when the path no longer leads to the open file: its folder (or the file itself) was
-    // deleted, renamed or unmounted, so the audio lives only in this handle.
-    bool pathNamesFile() const {
-        struct stat open {};
-        struct stat named {};
-        if (::fstat(m_file.handle(), &open) != 0) return true;  // nothing better to go by
-        const QByteArray native = QFile::encodeName(m_file.fileName());
-        if (::stat(native.constData(), &named) != 0) return false;
-        return open.st_nlink > 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    // Where the path the file was created at leads now; *error tells why a look-up failed.
+    fscalls::PathLookup lookUpPath(int* error) const {
+        return fscalls::lookUpOpenFile(m_fd, QFile::encodeName(m_path), error);
     }
 
     // Copies the whole file into a new file at `target` (never over an existing one).
@@ -172,7 +185,7 @@ public:
         }
         std::vector<char> buffer(1 << 20);
         for (off_t at = 0;;) {
-            const ssize_t n = ::pread(m_file.handle(), buffer.data(), buffer.size(), at);
+            const ssize_t n = ::pread(m_fd, buffer.data(), buffer.size(), at);
             if (n < 0) {
                 *why = systemError();
                 break;
@@ -193,16 +206,19 @@ public:
         return false;
     }
 
+    // Waits for a sync under way on another thread: the descriptor it uses is closed here.
     void close() {
+        std::lock_guard lock(m_syncMutex);
         m_avio.reset();
         m_file.close();
+        m_fd = -1;
     }
 
-    // Closes and, if this writer created the file, removes it. A file that was there before is
-    // not ours to delete (it may not even be a regular file).
+    // Closes and removes the file this writer created.
     void discard() {
+        const bool created = m_fd >= 0;
         close();
-        if (m_createdByUs) QFile::remove(m_file.fileName());
+        if (created) QFile::remove(m_path);
     }
 
 private:
@@ -246,12 +262,54 @@ private:
         return target;
     }
 
+    QString m_path;
     QFile m_file;
-    bool m_createdByUs = false;
-    bool m_regular = false;
+    // The file's descriptor while it is open, else -1: what a sync on another thread uses. Set
+    // by open() before any other thread knows the file, cleared by close() under m_syncMutex.
+    int m_fd = -1;
+    std::mutex m_syncMutex;
     std::int64_t m_writtenEnd = 0;
     ffmpeg::AvioPtr m_avio;
     QString m_ioError;
+};
+
+// The first cause of a writer's failure, recorded by the owner's thread or by a sync on another
+// thread: the first one recorded is the one reported.
+class FailureRecord {
+public:
+    // Records (and logs) `text` unless a cause is recorded already.
+    void record(const QString& text) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_failed.load(std::memory_order_relaxed)) return;
+            m_text = text;
+            m_failed.store(true, std::memory_order_release);
+        }
+        qCWarning(lcEncoding).noquote() << text;
+    }
+
+    // Records `text` in place of any earlier cause, which it outweighs.
+    void overrule(const QString& text) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_text = text;
+            m_failed.store(true, std::memory_order_release);
+        }
+        qCWarning(lcEncoding).noquote() << text;
+    }
+
+    // Lock-free: the encoding path asks on every call.
+    bool failed() const { return m_failed.load(std::memory_order_acquire); }
+
+    QString text() const {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QString m_text;
+    std::atomic<bool> m_failed{false};
 };
 
 class FfmpegAudioWriter final : public AudioFileWriter {
@@ -263,7 +321,8 @@ public:
         if (m_headerWritten) finish();
     }
 
-    bool start(QString* error);
+    // *fileExisted tells whether it failed because something is already at the path.
+    bool start(QString* error, bool* fileExisted);
     // Frees the muxer first: it writes through the file that is then closed and removed.
     void discard() {
         m_headerWritten = false;
@@ -272,14 +331,16 @@ public:
     }
 
     bool write(const std::int16_t* interleaved, std::int64_t frames) override;
+    bool flush() override;
+    bool syncToStorage() override;
     bool flushToDisk() override;
     bool finish() override;
 
-    QString errorString() const override { return m_error; }
+    QString errorString() const override { return m_failure.text(); }
     std::int64_t framesWritten() const override { return m_framesWritten; }
 
     // True once a failure has been recorded (and logged).
-    bool failed() const { return m_failed; }
+    bool failed() const { return m_failure.failed(); }
 
     void setRescueFolder(const QString& folder) override { m_rescueFolder = folder; }
     QString finalPath() const override { return m_finalPath; }
@@ -299,10 +360,11 @@ private:
     void rescueIfFolderVanished();
     bool checkIo(int rc);
     bool fail(const QString& text);
+    // Any thread: the path never changes.
     QString shownPath() const { return QDir::toNativeSeparators(m_path); }
     bool isRaw() const { return m_format.encoder == nullptr; }
 
-    QString m_path;
+    const QString m_path;
     QString m_finalPath;
     QString m_rescueFolder;
     const formats::Format& m_format;
@@ -333,16 +395,15 @@ private:
     std::deque<std::int64_t> m_pendingEnds;
 
     bool m_headerWritten = false;
-    bool m_failed = false;
     bool m_finished = false;
     bool m_finishResult = false;
     bool m_rescued = false;
-    QString m_error;
+    FailureRecord m_failure;
 };
 
-bool FfmpegAudioWriter::start(QString* error) {
+bool FfmpegAudioWriter::start(QString* error, bool* fileExisted) {
     QString why;
-    if (!m_out.open(m_path, &why)) {
+    if (!m_out.open(m_path, &why, fileExisted)) {
         *error = QStringLiteral("Cannot create the file %1: %2").arg(shownPath(), why);
         return false;
     }
@@ -403,16 +464,16 @@ bool FfmpegAudioWriter::start(QString* error) {
     m_headerWritten = true;
     avio_flush(m_fmt->pb);
     if (!checkIo(0)) {
-        *error = m_error;
+        *error = m_failure.text();
         return false;
     }
     if (isRaw()) m_dataOffset = avio_tell(m_fmt->pb);
-    if (m_format.code == libZPlay::sfWav && m_out.isRegular() && !readWavLayout(error)) {
+    if (m_format.code == libZPlay::sfWav && !readWavLayout(error)) {
         return false;
     }
     // The header is on disk before the first second of audio: a file cut even then is readable.
     if (!flushToDisk()) {
-        *error = m_error;
+        *error = m_failure.text();
         return false;
     }
     qCDebug(lcEncoding) << "Recording" << m_format.extension << "to" << shownPath();
@@ -508,11 +569,7 @@ bool FfmpegAudioWriter::startEncoder(QString* error) {
 }
 
 bool FfmpegAudioWriter::fail(const QString& text) {
-    if (!m_failed) {
-        m_failed = true;
-        m_error = text;
-        qCWarning(lcEncoding).noquote() << text;
-    }
+    m_failure.record(text);
     return false;
 }
 
@@ -526,7 +583,7 @@ bool FfmpegAudioWriter::checkIo(int rc) {
 }
 
 bool FfmpegAudioWriter::write(const std::int16_t* interleaved, std::int64_t frames) {
-    if (m_failed) return false;
+    if (m_failure.failed()) return false;
     if (m_finished) return fail(QStringLiteral("The file %1 is already closed").arg(shownPath()));
     if (frames <= 0) return true;
     if (!m_enc) return writePcm(interleaved, frames);
@@ -655,8 +712,8 @@ bool FfmpegAudioWriter::updateWavSizes(std::int64_t fileEnd) {
     return true;
 }
 
-bool FfmpegAudioWriter::flushToDisk() {
-    if (m_failed) return false;
+bool FfmpegAudioWriter::flush() {
+    if (m_failure.failed()) return false;
     if (m_finished) return true;
     // Muxers that collect packets (ogg pages) hand out what they hold.
     if (!writePacket(nullptr)) return false;
@@ -664,19 +721,29 @@ bool FfmpegAudioWriter::flushToDisk() {
     if (!checkIo(0)) return false;
     const std::int64_t end = avio_tell(m_fmt->pb);
     if (!updateWavSizes(end)) return false;
-    if (!m_out.syncToStorage()) {
-        return fail(
-            QStringLiteral("Cannot write to the file %1: %2").arg(shownPath(), m_out.ioError()));
-    }
     m_pendingEnds.clear();
     m_intactEnd = end;
-    return true;
+    // A sync on another thread may have failed meanwhile.
+    return !m_failure.failed();
+}
+
+// Runs on the owner's thread or on another one: touches nothing but the file's descriptor (under
+// the file's own lock), the path and the failure record.
+bool FfmpegAudioWriter::syncToStorage() {
+    if (const int code = m_out.syncToStorage(); code != 0) {
+        return fail(
+            QStringLiteral("Cannot write to the file %1: %2").arg(shownPath(), systemError(code)));
+    }
+    return !m_failure.failed();
+}
+
+bool FfmpegAudioWriter::flushToDisk() {
+    return flush() && syncToStorage();
 }
 
 // After a failed write the file ends in whatever part of the muxer's buffer still fitted: cut it
 // back to the last clean end and make a wav header count exactly what is left.
 void FfmpegAudioWriter::cutBackAfterFailure() {
-    if (!m_out.isRegular()) return;
     const std::int64_t keep = std::max(lastIntactEnd(), m_dataOffset);
     qCWarning(lcEncoding).noquote()
         << QStringLiteral("Cutting %1 back to %2 bytes, where its last intact %3 ends")
@@ -692,13 +759,31 @@ void FfmpegAudioWriter::cutBackAfterFailure() {
         qCWarning(lcEncoding).noquote()
             << "Cannot correct the wav header of" << shownPath() << ":" << m_out.ioError();
     }
-    m_out.syncToStorage();
+    if (const int code = m_out.syncToStorage(); code != 0) {
+        qCWarning(lcEncoding).noquote()
+            << "Cannot sync" << shownPath() << "after cutting it back:" << systemError(code);
+    }
 }
 
 // The open file still holds every byte of a recording whose folder was deleted, renamed or
 // unmounted: put a copy where the user will look for it.
 void FfmpegAudioWriter::rescueIfFolderVanished() {
-    if (!m_out.isRegular() || m_out.pathNamesFile()) return;
+    int lookupError = 0;
+    switch (m_out.lookUpPath(&lookupError)) {
+        case fscalls::PathLookup::SameFile:
+            return;
+        case fscalls::PathLookup::Unknown:
+            // A copy elsewhere would be a second take for the user to sort out, and a full copy
+            // of it to wait for, on no evidence that the file moved.
+            qCWarning(lcEncoding).noquote()
+                << QStringLiteral(
+                       "Cannot tell whether %1 is still where it was created (%2); "
+                       "leaving it there")
+                       .arg(shownPath(), systemError(lookupError));
+            return;
+        case fscalls::PathLookup::Gone:
+            break;
+    }
     const QFileInfo info(m_path);
     const QString fileName = info.fileName();
     qCWarning(lcEncoding).noquote()
@@ -736,18 +821,15 @@ void FfmpegAudioWriter::rescueIfFolderVanished() {
     for (const Attempt& a : attempts) tried << QStringLiteral("%1 (%2)").arg(a.target, a.why);
     if (m_rescueFolder.isEmpty()) tried << QStringLiteral("no rescue folder was set");
     // Losing the whole recording is the cause to report, even after a write error.
-    m_failed = true;
-    m_error = QStringLiteral(
-                  "The folder of %1 vanished while recording and the recording could not be "
-                  "saved elsewhere: %2")
-                  .arg(shownPath(), tried.join(QStringLiteral("; ")));
-    qCWarning(lcEncoding).noquote() << m_error;
+    m_failure.overrule(QStringLiteral("The folder of %1 vanished while recording and the "
+                                      "recording could not be saved elsewhere: %2")
+                           .arg(shownPath(), tried.join(QStringLiteral("; "))));
 }
 
 bool FfmpegAudioWriter::finish() {
     if (m_finished) return m_finishResult;
     m_finished = true;
-    if (m_enc && !m_failed) {
+    if (m_enc && !m_failure.failed()) {
         if (m_filled > 0) {
             // Encoders that insist on whole frames get the last one padded with silence.
             if (!m_smallLastFrame) {
@@ -760,7 +842,7 @@ bool FfmpegAudioWriter::finish() {
             }
             sendFrame(m_frame.get());
         }
-        if (!m_failed) sendFrame(nullptr);
+        if (!m_failure.failed()) sendFrame(nullptr);
     }
     if (m_headerWritten) {
         // Written even after a failure: when the file's writes failed nothing more reaches it,
@@ -769,21 +851,19 @@ bool FfmpegAudioWriter::finish() {
         m_headerWritten = false;
         avio_flush(m_fmt->pb);
         const bool ioFailed = m_fmt->pb->error < 0;
-        if (!m_failed) checkIo(rc);
+        if (!m_failure.failed()) checkIo(rc);
         if (ioFailed) {
             cutBackAfterFailure();
-        } else if (m_out.isRegular()) {
+        } else {
             // Our own sizes, also past 4 GiB, whatever the muxer's trailer made of them.
             updateWavSizes(m_out.writtenEnd());
         }
     }
-    if (!m_failed && !m_out.syncToStorage()) {
-        fail(QStringLiteral("Cannot write to the file %1: %2").arg(shownPath(), m_out.ioError()));
-    }
+    if (!m_failure.failed()) syncToStorage();
     rescueIfFolderVanished();
     m_fmt.reset();
     m_out.close();
-    m_finishResult = !m_failed;
+    m_finishResult = !m_failure.failed();
     return m_finishResult;
 }
 
@@ -791,9 +871,12 @@ bool FfmpegAudioWriter::finish() {
 
 std::unique_ptr<AudioFileWriter> createFfmpegAudioWriter(const QString& path,
                                                          libZPlay::TStreamFormat format,
-                                                         QString* error) {
+                                                         QString* error, bool* fileExisted) {
     QString dummy;
     QString& why = error ? *error : dummy;
+    bool existedDummy = false;
+    bool& existed = fileExisted ? *fileExisted : existedDummy;
+    existed = false;
     const formats::Format* settings = formats::byCode(format);
     if (!settings) {
         why = QStringLiteral("Unknown recording format code %1").arg(int(format));
@@ -804,7 +887,7 @@ std::unique_ptr<AudioFileWriter> createFfmpegAudioWriter(const QString& path,
         return nullptr;
     }
     auto writer = std::make_unique<FfmpegAudioWriter>(path, *settings);
-    if (!writer->start(&why)) {
+    if (!writer->start(&why, &existed)) {
         if (!writer->failed()) qCWarning(lcEncoding).noquote() << why;
         writer->discard();
         return nullptr;

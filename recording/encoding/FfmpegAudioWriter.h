@@ -10,4 +10,5 @@
 // our own file handle, so errors keep their system text and the file can be synced and removed.
 std::unique_ptr<AudioFileWriter> createFfmpegAudioWriter(const QString& path,
                                                          libZPlay::TStreamFormat format,
-                                                         QString* error);
+                                                         QString* error,
+                                                         bool* fileExisted = nullptr);

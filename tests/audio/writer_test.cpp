@@ -596,19 +596,17 @@ TEST(WriterTest, VanishedFolderRescueFindsTheFirstPlaceThatWorks) {
 
 TEST(WriterTest, DeviceThatWasThereBeforeIsNeverRemoved) {
     if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
-    // The wav header cannot be written to /dev/full (ENOSPC), and the failed create must not
-    // delete what it did not create.
-    QString error;
-    EXPECT_FALSE(AudioFileWriter::create(QStringLiteral("/dev/full"), libZPlay::sfWav, &error));
-    EXPECT_TRUE(error.contains(QLatin1String("No space left on device"))) << error.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
-
-    auto raw = AudioFileWriter::create(QStringLiteral("/dev/full"), libZPlay::sfPCM, &error);
-    ASSERT_TRUE(raw) << error.toStdString();
-    EXPECT_FALSE(feedTone(*raw, 0, kRate) && raw->flushToDisk());
-    EXPECT_TRUE(raw->errorString().contains(QLatin1String("No space left on device")));
-    EXPECT_FALSE(raw->finish());
-    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
+    // The writer only ever creates its file: a device at the path is neither written to nor
+    // removed by the failed create, whatever the format.
+    for (TStreamFormat format : {libZPlay::sfWav, libZPlay::sfPCM}) {
+        QString error;
+        bool existed = false;
+        EXPECT_FALSE(
+            AudioFileWriter::create(QStringLiteral("/dev/full"), format, &error, &existed));
+        EXPECT_TRUE(existed);
+        EXPECT_TRUE(error.contains(QLatin1String("already exists"))) << error.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
+    }
 }
 
 class WavRepairTest : public testing::Test {
