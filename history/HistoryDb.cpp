@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 // The texts below are the history file's contract: older databases were made by exactly this
@@ -52,9 +53,9 @@ const QStringList kRequiredColumns{QStringLiteral("id_data"), QStringLiteral("fi
                                    QStringLiteral("date_created")};
 // How many of the check's problem lines lastError() repeats; a damaged page often yields dozens.
 constexpr int kShownProblems = 3;
-// The pruning pass takes the write lock up front: it is going to delete, and waiting for the lock
-// at the first delete could find another writer that waits for our read lock in turn, which
-// SQLite resolves by failing at once rather than after the busy timeout.
+// The pruning pass's deletes take the write lock up front: waiting for it at the first delete
+// could find another writer that waits for our read lock in turn, which SQLite resolves by
+// failing at once rather than after the busy timeout.
 const QString kBeginWriteSql = QStringLiteral("BEGIN IMMEDIATE;");
 const QString kCommitSql = QStringLiteral("COMMIT;");
 const QString kRollbackSql = QStringLiteral("ROLLBACK;");
@@ -139,6 +140,23 @@ QString nextConnectionName() {
     return QStringLiteral("vospa_history_%1").arg(counter.fetch_add(1) + 1);
 }
 
+// The pruning pass's file check when a test replaced it. Set from a test's thread while a pass
+// may run on the history's thread, hence the lock; a pass copies it once and calls the copy.
+std::mutex fileCheckMutex;
+std::function<bool(const QString&)> fileCheckOverride;
+
+std::function<bool(const QString&)> currentFileCheck() {
+    const std::lock_guard lock(fileCheckMutex);
+    if (fileCheckOverride) return fileCheckOverride;
+    return recordFileExists;
+}
+
+// A row as the pruning pass reads it.
+struct RowFile {
+    int id;
+    QString filepath;  // as read, to tell later whether the row still names the same file
+};
+
 }  // namespace
 
 RecordPathParts splitRecordPath(const QString& path) {
@@ -220,8 +238,19 @@ bool HistoryDb::requireOpen() {
     m_lastErrorBusy = false;
     if (m_open && conn.isOpen()) return true;
     // The caller's state, not a failed statement: no warning, the caller decides what to say.
-    m_lastError = QStringLiteral("The history database is not open");
+    m_lastError = kNotOpen;
     return false;
+}
+
+void HistoryDb::close() {
+    m_lastError.clear();
+    m_lastErrorBusy = false;
+    closeConnection();
+}
+
+void HistoryDb::setFileCheckForTesting(std::function<bool(const QString&)> check) {
+    const std::lock_guard lock(fileCheckMutex);
+    fileCheckOverride = std::move(check);
 }
 
 bool HistoryDb::open(const QString& dbPath) {
@@ -410,64 +439,82 @@ bool HistoryDb::clear() {
 
 int HistoryDb::pruneMissing() {
     if (!requireOpen()) return -1;
-    // One transaction for the whole pass: a single journal sync instead of one per row, and a
+    const std::function<bool(const QString&)> fileExists = currentFileCheck();
+
+    // Read every row and finish the select before looking at a single file: a select standing
+    // part-way through its rows keeps a read lock, and a file check may take as long as a slow
+    // or hung folder makes it.
+    QList<RowFile> rows;
+    const bool read = [&] {
+        const QString what = QStringLiteral("Cannot read the history");
+        const FinishOnExit done(qryClearNonEx);
+        if (!qryClearNonEx.exec()) return failQuery(what, qryClearNonEx);
+        const QSqlRecord rec = qryClearNonEx.record();
+        const int idCol = rec.indexOf(QStringLiteral("id_data"));
+        const int pathCol = rec.indexOf(QStringLiteral("filepath"));
+        if (idCol < 0 || pathCol < 0) {
+            return fail(QStringLiteral("The history table lacks one of its columns"), QString());
+        }
+        while (qryClearNonEx.next()) {
+            rows.append(
+                {qryClearNonEx.value(idCol).toInt(), qryClearNonEx.value(pathCol).toString()});
+        }
+        if (qryClearNonEx.lastError().isValid()) return failQuery(what, qryClearNonEx);
+        return true;
+    }();
+    if (!read) return -1;
+
+    QList<RowFile> missing;
+    for (const RowFile& row : std::as_const(rows)) {
+        if (!fileExists(row.filepath)) missing.append(row);
+    }
+    if (missing.isEmpty()) {
+        qCDebug(lcHistory) << "pruning pass: every file is there";
+        return 0;
+    }
+
+    // One transaction for the deletes: a single journal sync instead of one per row, and a
     // failure part-way leaves the history exactly as it was.
     if (!execPlain(QStringLiteral("Cannot start the pruning pass"), kBeginWriteSql)) return -1;
 
     // Undoes the pass after a failure, keeping the failure's message (not the rollback's).
     const auto rollback = [&] {
-        qryClearNonEx.finish();
+        qryFindById.finish();
         qryExecIDS.finish();
         QSqlQuery q(conn);
         if (!q.exec(kRollbackSql)) {
             qCWarning(lcHistory).noquote()
                 << QStringLiteral("Cannot undo the pruning pass: ") + q.lastError().text();
         }
-    };
-    const auto abandon = [&](const QString& what, const QSqlQuery& q) {
-        failQuery(what, q);
-        rollback();
         return -1;
     };
 
-    // Walk every row first and delete afterwards, so no delete runs under the open select.
-    QList<int> missing;
-    {
-        const FinishOnExit done(qryClearNonEx);
-        if (!qryClearNonEx.exec()) {
-            return abandon(QStringLiteral("Cannot read the history"), qryClearNonEx);
+    int removed = 0;
+    for (const RowFile& row : std::as_const(missing)) {
+        // The rows were read before the lock was taken: another program may have removed one
+        // since or pointed it at another file, which was never checked. Ids are never reused
+        // (AUTOINCREMENT), so the same id with the same path is the row that was checked.
+        HistoryRow now;
+        if (!findById(row.id, &now)) {
+            if (!m_lastError.isEmpty()) return rollback();
+            continue;  // gone already
         }
-        const QSqlRecord rec = qryClearNonEx.record();
-        const int idCol = rec.indexOf(QStringLiteral("id_data"));
-        const int pathCol = rec.indexOf(QStringLiteral("filepath"));
-        if (idCol < 0 || pathCol < 0) {
-            fail(QStringLiteral("The history table lacks one of its columns"), QString());
-            rollback();
-            return -1;
+        if (now.filepath != row.filepath) {
+            qCDebug(lcHistory) << "pruning pass: row" << row.id << "names another file now; kept";
+            continue;
         }
-        while (qryClearNonEx.next()) {
-            if (!recordFileExists(qryClearNonEx.value(pathCol).toString())) {
-                missing.append(qryClearNonEx.value(idCol).toInt());
-            }
+        qryExecIDS.bindValue(QStringLiteral(":ids"), row.id);
+        if (!qryExecIDS.exec()) {
+            failQuery(QStringLiteral("Cannot remove a record"), qryExecIDS);
+            return rollback();
         }
-        if (qryClearNonEx.lastError().isValid()) {
-            return abandon(QStringLiteral("Cannot read the history"), qryClearNonEx);
-        }
-    }
-
-    for (const int id : std::as_const(missing)) {
-        qryExecIDS.bindValue(QStringLiteral(":ids"), id);
-        if (!qryExecIDS.exec())
-            return abandon(QStringLiteral("Cannot remove a record"), qryExecIDS);
+        ++removed;
     }
     qryExecIDS.finish();
 
     // A commit that meets a reader's lock leaves the transaction open; undo it rather than keep
     // the write lock, so the history stays as it was (all or nothing).
-    if (!execPlain(QStringLiteral("Cannot finish the pruning pass"), kCommitSql)) {
-        rollback();
-        return -1;
-    }
-    qCDebug(lcHistory) << "pruning pass removed" << missing.size() << "rows";
-    return static_cast<int>(missing.size());
+    if (!execPlain(QStringLiteral("Cannot finish the pruning pass"), kCommitSql)) return rollback();
+    qCDebug(lcHistory) << "pruning pass removed" << removed << "rows";
+    return removed;
 }

@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
+
 class QSqlError;
 
 // One row of tblData.
@@ -31,18 +33,26 @@ RecordPathParts splitRecordPath(const QString& path);
 bool recordFileExists(const QString& path);
 
 // The history database records.db: the table, every statement the program runs, and the pruning
-// pass. All calls on the GUI thread. Every failing call returns false (or -1) and leaves the
-// database engine's message in lastError().
+// pass. Every failing call returns false (or -1) and leaves the database engine's message in
+// lastError().
+//
+// A connection belongs to the thread that opened it: every call on one object runs on that
+// thread. In the program that is the history's own thread (HistoryService), never the GUI thread.
 //
 // Another program may hold records.db locked (an `sqlite3` shell inside a transaction, a backup
 // tool). A statement then waits at most kBusyTimeoutMs for the lock and fails with the engine's
 // "database is locked"; lastErrorWasBusy() tells that "try again later" from a real failure.
 class HistoryDb {
 public:
-    // How long one statement waits for another connection's lock. Every call runs on the GUI
-    // thread, so this bounds how long a locked database can freeze the window; SQLite's busy
-    // handler retries within it, which rides out another writer's short transactions.
+    // How long one statement waits for another connection's lock. SQLite's busy handler retries
+    // within it, which rides out another writer's short transactions. Kept short although the
+    // statements run off the GUI thread: the window still waits for the open at start-up, and
+    // every job queued behind a locked statement waits with it; a longer lock is reported as busy
+    // and retried later instead.
     static constexpr int kBusyTimeoutMs = 250;
+
+    // What every call on a history that is not open leaves in lastError().
+    static inline const QString kNotOpen = QStringLiteral("The history database is not open");
 
     static const QString kCreateTableSql;  // the CREATE TABLE IF NOT EXISTS statement
     static const QString kInsertSql;       // INSERT ... VALUES(:fil,:dir,:path);
@@ -63,6 +73,8 @@ public:
     // holds the engine's or the check's own reason.
     bool open(const QString& dbPath);
     bool isOpen() const;
+    // Lets go of the connection; every later call fails as on a history never opened.
+    void close();
 
     // All rows, oldest first (the table's select). False on failure.
     bool readAll(QList<HistoryRow>* rows);
@@ -77,9 +89,17 @@ public:
     bool addRecord(const QString& recFileName);
     // delete from tblData;
     bool clear();
-    // Deletes every row whose file no longer exists, in one transaction (all or nothing).
-    // Returns the number of rows removed, or -1 on failure.
+    // Deletes every row whose file no longer exists. The files are looked at with no lock held
+    // on records.db (a slow or hung folder must not keep other programs from writing to it); the
+    // deletes then run in one transaction (all or nothing). A row that another connection removed
+    // or pointed at another file in the meantime is left alone. Returns the number of rows
+    // removed, or -1 on failure.
     int pruneMissing();
+
+    // Replaces recordFileExists() as the pruning pass's file check; an empty function restores
+    // it. For tests that need a check which blocks or answers as told. Safe to call from any
+    // thread: a pass uses the check that was set when it started.
+    static void setFileCheckForTesting(std::function<bool(const QString&)> check);
 
     QString lastError() const { return m_lastError; }
     // True when the last call failed because another connection held the database locked

@@ -32,6 +32,11 @@ QString rejectReason(const QString& path) {
     return QString();
 }
 
+// The bytes a path takes in the file: its UTF-8 text and the line break.
+qint64 lineBytes(const QString& path) {
+    return path.toUtf8().size() + 1;
+}
+
 }  // namespace
 
 PendingHistory::PendingHistory(const QString& dataFolder)
@@ -91,8 +96,15 @@ void PendingHistory::load() {
     }
 }
 
+qint64 PendingHistory::fileBytes() const {
+    qint64 bytes = 0;
+    for (const QString& path : m_paths) bytes += lineBytes(path);
+    return bytes;
+}
+
 bool PendingHistory::save(QString* error) {
     const auto failed = [&](const QString& why) {
+        m_unsaved = true;
         const QString text =
             QStringLiteral("Cannot save the pending records in %1: %2").arg(m_filePath, why);
         qCWarning(lcHistory).noquote() << text;
@@ -102,7 +114,10 @@ bool PendingHistory::save(QString* error) {
     if (m_paths.isEmpty()) {
         // Nothing waits: no file at all, so a clean data folder stays clean.
         QFile file(m_filePath);
-        if (!file.exists() || file.remove()) return true;
+        if (!file.exists() || file.remove()) {
+            m_unsaved = false;
+            return true;
+        }
         // Could not remove it (a read-only folder?): an empty queue written in its place will do.
     }
     const QString folder = QFileInfo(m_filePath).absolutePath();
@@ -123,36 +138,54 @@ bool PendingHistory::save(QString* error) {
         return failed(why);
     }
     if (!file.commit()) return failed(file.errorString());
+    m_unsaved = false;
     return true;
 }
 
-bool PendingHistory::add(const QString& recordingPath, QString* error) {
+PendingHistory::AddResult PendingHistory::add(const QString& recordingPath, QString* error) {
     if (error) error->clear();
-    const QString path = QDir::isAbsolutePath(recordingPath)
-                             ? recordingPath
-                             : QFileInfo(recordingPath).absoluteFilePath();
-    const QString reason = rejectReason(path);
-    if (!reason.isEmpty()) {
+    const auto refuse = [&](const QString& reason) {
         // The path is left out of the text: it may hold line breaks or run for pages. The log
         // quotes it (control characters escaped), shortened.
         qCWarning(lcHistory) << "cannot queue" << recordingPath.left(300) << "-" << reason;
         if (error) *error = QStringLiteral("The recording cannot wait for the history: ") + reason;
-        return false;
-    }
+        return AddResult::Refused;
+    };
+    const QString path = QDir::isAbsolutePath(recordingPath)
+                             ? recordingPath
+                             : QFileInfo(recordingPath).absoluteFilePath();
+    const QString reason = rejectReason(path);
+    if (!reason.isEmpty()) return refuse(reason);
+
     if (m_paths.contains(path)) {
         qCDebug(lcHistory) << "already waiting for the history:" << path;
-        return true;
+    } else {
+        // The limits load() reads back: a path past them would be in the file but never read.
+        if (m_paths.size() >= kMaxEntries) {
+            return refuse(QStringLiteral("the queue is full (%1 recordings are waiting)")
+                              .arg(m_paths.size()));
+        }
+        if (fileBytes() + lineBytes(path) > kMaxFileBytes) {
+            return refuse(QStringLiteral("the queue is full (its file would grow past %1 bytes)")
+                              .arg(kMaxFileBytes));
+        }
+        m_paths.append(path);
+        m_unsaved = true;
+        qCDebug(lcHistory) << "waiting for the history:" << path;
     }
-    m_paths.append(path);
-    qCDebug(lcHistory) << "waiting for the history:" << path;
-    return save(error);
+    if (!m_unsaved) return AddResult::Saved;
+    return save(error) ? AddResult::Saved : AddResult::InMemoryOnly;
 }
 
 int PendingHistory::flushInto(HistoryDb& db, QString* error) {
     if (error) error->clear();
-    if (m_paths.isEmpty()) return 0;
+    if (m_paths.isEmpty()) {
+        // All written, but the file that still lists them could not be replaced yet.
+        if (m_unsaved) save(error);
+        return 0;
+    }
     if (!db.isOpen()) {
-        if (error) *error = QStringLiteral("The history database is not open");
+        if (error) *error = HistoryDb::kNotOpen;
         return -1;
     }
 
@@ -189,6 +222,9 @@ int PendingHistory::flushInto(HistoryDb& db, QString* error) {
 
     if (done > 0) {
         m_paths.remove(0, done);
+        m_unsaved = true;
+    }
+    if (m_unsaved) {
         QString saveError;
         if (!save(&saveError) && error && error->isEmpty()) *error = saveError;
     }

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 #include <QTimeZone>
@@ -513,6 +514,61 @@ TEST_F(HistoryDbTest, PruneFailurePartWayLeavesEveryRow) {
     EXPECT_EQ(db.pruneMissing(), 3) << db.lastError().toStdString();
     ASSERT_TRUE(db.readAll(&rows));
     EXPECT_EQ(filenames(rows), QStringList{QStringLiteral("kept.mp3")});
+}
+
+// The pass looks at the files with no lock held on records.db: another program writes while a
+// file is being checked, without waiting. What it changed meanwhile is respected: a row it removed
+// is not counted, a row it pointed at a file that exists is kept, a row it added was never looked
+// at and waits for the next pass.
+TEST_F(HistoryDbTest, PruneLooksAtFilesWithNoLockHeld) {
+    const QString rec = dir + QStringLiteral("/rec");
+    ASSERT_TRUE(QDir().mkpath(rec));
+    const QString kept = rec + QStringLiteral("/kept.mp3");
+    ASSERT_TRUE(writeFile(kept, QByteArrayLiteral("x")));
+
+    HistoryDb db;
+    ASSERT_TRUE(db.open(dbPath));
+    for (const char* n : {"gone1.mp3", "gone2.mp3", "gone3.mp3", "kept.mp3"}) {
+        ASSERT_TRUE(db.addRecord(rec + QLatin1Char('/') + QLatin1String(n)));
+    }
+
+    QStringList checked;
+    CliResult write;
+    HistoryDb::setFileCheckForTesting([&](const QString& path) {
+        if (checked.isEmpty()) {
+            // No busy wait: any lock the pass held would fail this at once.
+            write = sqliteCli(dbPath, QStringLiteral(".timeout 0\nBEGIN IMMEDIATE;\n"
+                                                     "DELETE FROM tblData WHERE id_data=2;\n"
+                                                     "UPDATE tblData SET filepath='%1' WHERE "
+                                                     "id_data=3;\n"
+                                                     "INSERT INTO tblData(filename,filedir,"
+                                                     "filepath) VALUES('gone4.mp3','%2','%2/"
+                                                     "gone4.mp3');\nCOMMIT;\n")
+                                          .arg(kept, rec));
+        }
+        checked << QFileInfo(path).fileName();
+        return recordFileExists(path);
+    });
+    const auto restore = qScopeGuard([] { HistoryDb::setFileCheckForTesting(nullptr); });
+
+    EXPECT_EQ(db.pruneMissing(), 1) << db.lastError().toStdString();
+    EXPECT_EQ(write.exitCode, 0) << write.err.toStdString();
+    EXPECT_TRUE(write.err.isEmpty()) << write.err.toStdString();
+    EXPECT_EQ(checked, (QStringList{QStringLiteral("gone1.mp3"), QStringLiteral("gone2.mp3"),
+                                    QStringLiteral("gone3.mp3"), QStringLiteral("kept.mp3")}));
+    QList<HistoryRow> rows;
+    ASSERT_TRUE(db.readAll(&rows));
+    EXPECT_EQ(filenames(rows), (QStringList{QStringLiteral("gone3.mp3"), QStringLiteral("kept.mp3"),
+                                            QStringLiteral("gone4.mp3")}));
+
+    // An empty check restores the real one, which the next pass uses.
+    HistoryDb::setFileCheckForTesting(nullptr);
+    checked.clear();
+    EXPECT_EQ(db.pruneMissing(), 1) << db.lastError().toStdString();
+    EXPECT_TRUE(checked.isEmpty());
+    ASSERT_TRUE(db.readAll(&rows));
+    EXPECT_EQ(filenames(rows),
+              (QStringList{QStringLiteral("gone3.mp3"), QStringLiteral("kept.mp3")}));
 }
 
 TEST_F(HistoryDbTest, ReadAllFailsWhenTheTableHasGone) {

@@ -13,7 +13,24 @@
 #include "PendingHistory.h"
 #include "TestEnv.h"
 
+// Names the outcome in a failed expectation.
+void PrintTo(PendingHistory::AddResult result, std::ostream* os) {
+    switch (result) {
+        case PendingHistory::AddResult::Saved:
+            *os << "Saved";
+            return;
+        case PendingHistory::AddResult::InMemoryOnly:
+            *os << "InMemoryOnly";
+            return;
+        case PendingHistory::AddResult::Refused:
+            *os << "Refused";
+            return;
+    }
+}
+
 namespace {
+
+constexpr auto kSaved = PendingHistory::AddResult::Saved;
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -68,8 +85,9 @@ TEST_F(PendingHistoryTest, QueueSurvivesAReloadInOrderAsUtf8Lines) {
         PendingHistory pending(folder);
         EXPECT_TRUE(pending.isEmpty());
         QString error;
-        for (const QString& p : paths) ASSERT_TRUE(pending.add(p, &error)) << error.toStdString();
-        ASSERT_TRUE(pending.add(paths[0], &error));  // already waiting: not twice
+        for (const QString& p : paths)
+            ASSERT_EQ(pending.add(p, &error), kSaved) << error.toStdString();
+        ASSERT_EQ(pending.add(paths[0], &error), kSaved);  // already waiting: not twice
         EXPECT_EQ(pending.paths(), paths);
         EXPECT_EQ(pending.filePath(), folder + QStringLiteral("/pending-records.txt"));
     }
@@ -101,7 +119,7 @@ TEST_F(PendingHistoryTest, AddRefusesWhatNoLineCanHold) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QString error;
-        EXPECT_FALSE(pending.add(c.path, &error));
+        EXPECT_EQ(pending.add(c.path, &error), PendingHistory::AddResult::Refused);
         EXPECT_FALSE(error.isEmpty());
     }
     EXPECT_TRUE(pending.isEmpty());
@@ -109,7 +127,8 @@ TEST_F(PendingHistoryTest, AddRefusesWhatNoLineCanHold) {
 
     // A relative path is queued as the file it names now, not whatever it names after a chdir.
     QString error;
-    ASSERT_TRUE(pending.add(QStringLiteral("Rec relative.mp3"), &error)) << error.toStdString();
+    ASSERT_EQ(pending.add(QStringLiteral("Rec relative.mp3"), &error), kSaved)
+        << error.toStdString();
     EXPECT_EQ(pending.paths(),
               QStringList{QDir::current().filePath(QStringLiteral("Rec relative.mp3"))});
 }
@@ -129,7 +148,7 @@ TEST_F(PendingHistoryTest, FlushWritesRowsDropsGoneFilesAndSkipsNamesAlreadyTher
     PendingHistory pending(dataFolder);
     QString error;
     for (const QString& p : {gone, fresh1, sameName, folder, fresh2}) {
-        ASSERT_TRUE(pending.add(p, &error)) << error.toStdString();
+        ASSERT_EQ(pending.add(p, &error), kSaved) << error.toStdString();
     }
     EXPECT_EQ(pending.flushInto(db, &error), 2) << error.toStdString();
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
@@ -175,7 +194,7 @@ TEST_F(PendingHistoryTest, FlushKeepsRowsWhileLockedAndFinishesAfterwards) {
         {
             PendingHistory pending(dataFolder);
             QString error;
-            for (const QString& p : queued) ASSERT_TRUE(pending.add(p, &error));
+            for (const QString& p : queued) ASSERT_EQ(pending.add(p, &error), kSaved);
         }
 
         DatabaseLock lock;
@@ -210,8 +229,8 @@ TEST_F(PendingHistoryTest, OtherFailuresReturnMinusOneAndKeepTheRows) {
     const QString second = recording(QStringLiteral("Rec 2.mp3"));
     PendingHistory pending(dataFolder);
     QString error;
-    ASSERT_TRUE(pending.add(first, &error));
-    ASSERT_TRUE(pending.add(second, &error));
+    ASSERT_EQ(pending.add(first, &error), kSaved);
+    ASSERT_EQ(pending.add(second, &error), kSaved);
 
     HistoryDb closed;
     EXPECT_EQ(pending.flushInto(closed, &error), -1);
@@ -304,6 +323,8 @@ TEST_F(PendingHistoryTest, DamagedFileYieldsOnlyItsGoodLines) {
     }
 }
 
+// A queue file that cannot be saved does not lose the row: it waits in memory, this session's
+// flush writes it, and the next save that succeeds puts it in the file.
 TEST_F(PendingHistoryTest, QueueThatCannotBeSavedStillWaitsInMemory) {
     // Something else took the queue file's name.
     ASSERT_TRUE(QDir().mkpath(queueFile()));
@@ -311,12 +332,117 @@ TEST_F(PendingHistoryTest, QueueThatCannotBeSavedStillWaitsInMemory) {
     EXPECT_TRUE(pending.isEmpty());
     const QString rec = recording(QStringLiteral("Rec 1.mp3"));
     QString error;
-    EXPECT_FALSE(pending.add(rec, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(pending.add(rec, &error), PendingHistory::AddResult::InMemoryOnly);
+    EXPECT_TRUE(error.contains(QStringLiteral("Cannot save the pending records")))
+        << error.toStdString();
+    // Asked again while the file is still in the way: still waiting, once.
+    EXPECT_EQ(pending.add(rec, &error), PendingHistory::AddResult::InMemoryOnly);
     EXPECT_EQ(pending.paths(), QStringList{rec});
     EXPECT_EQ(pending.flushInto(db, &error), 1);
+    EXPECT_FALSE(error.isEmpty());  // the queue left behind could not be replaced either
     EXPECT_EQ(filepaths(db), QStringList{rec});
     EXPECT_TRUE(QFileInfo(queueFile()).isDir());  // left alone
+
+    // Another row while the name is taken; then the name is free again and the path that was
+    // only in memory reaches the file with the next save.
+    const QString rec2 = recording(QStringLiteral("Rec 2.mp3"));
+    EXPECT_EQ(pending.add(rec2, &error), PendingHistory::AddResult::InMemoryOnly);
+    EXPECT_TRUE(PendingHistory(dataFolder).isEmpty());
+    ASSERT_TRUE(QDir(queueFile()).removeRecursively());
+    EXPECT_EQ(pending.add(rec2, &error), kSaved) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(PendingHistory(dataFolder).paths(), QStringList{rec2});
+
+    // The same through a flush that cannot write a row (the database is locked): the queue is
+    // still saved once it can be.
+    const QString rec3 = recording(QStringLiteral("Rec 3.mp3"));
+    ASSERT_TRUE(QFile::remove(queueFile()));
+    ASSERT_TRUE(QDir().mkpath(queueFile()));
+    EXPECT_EQ(pending.add(rec3, &error), PendingHistory::AddResult::InMemoryOnly);
+    ASSERT_TRUE(QDir(queueFile()).removeRecursively());
+    DatabaseLock lock;
+    QString why;
+    ASSERT_TRUE(lock.acquire(DatabaseLock::Holder::SecondConnection, dbPath,
+                             QStringLiteral("BEGIN EXCLUSIVE"), &why))
+        << why.toStdString();
+    EXPECT_EQ(pending.flushInto(db, &error), 0);
+    EXPECT_EQ(PendingHistory(dataFolder).paths(), (QStringList{rec2, rec3}));
+    lock.release();
+    EXPECT_EQ(pending.flushInto(db, &error), 2) << error.toStdString();
+    EXPECT_EQ(filepaths(db), (QStringList{rec, rec2, rec3}));
+    EXPECT_FALSE(QFileInfo::exists(queueFile()));
+}
+
+// Whatever add() accepts is read back whole at the next start: a path that would take the queue
+// past kMaxEntries lines or kMaxFileBytes bytes is refused with a reason, and the queue and its
+// file stay as they were. Both limits are met exactly, then passed by one.
+TEST_F(PendingHistoryTest, AddRefusesWhatTheQueueCouldNotReadBack) {
+    // A path of exactly `bytes` bytes of UTF-8, numbered.
+    const auto pathOf = [](int bytes, int number) {
+        const QString head = QStringLiteral("/q/");
+        const QString tail = QStringLiteral(".mp3");
+        return head +
+               QStringLiteral("%1").arg(number, bytes - int(head.size() + tail.size()), 10,
+                                        QLatin1Char('0')) +
+               tail;
+    };
+    constexpr int kLongPath = 4000;  // 262 lines fit, and a path of 313 bytes fills the rest
+    const int longLines = int(PendingHistory::kMaxFileBytes / (kLongPath + 1));
+    const int leftOver = int(PendingHistory::kMaxFileBytes - qint64(longLines) * (kLongPath + 1));
+
+    const struct {
+        const char* what;
+        QStringList before;  // already in the file
+        QString last;        // fills the queue to its limit exactly
+        qint64 fileBytes;    // the file then
+        QString reason;      // the refusal of one more path
+    } cases[] = {
+        {"lines",
+         [&] {
+             QStringList paths;
+             for (int i = 0; i < PendingHistory::kMaxEntries - 1; ++i) paths << pathOf(20, i);
+             return paths;
+         }(),
+         pathOf(20, PendingHistory::kMaxEntries), PendingHistory::kMaxEntries * 21,
+         QStringLiteral("%1 recordings").arg(PendingHistory::kMaxEntries)},
+        {"bytes",
+         [&] {
+             QStringList paths;
+             for (int i = 0; i < longLines; ++i) paths << pathOf(kLongPath, i);
+             return paths;
+         }(),
+         pathOf(leftOver - 1, longLines), PendingHistory::kMaxFileBytes, QStringLiteral("bytes")},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = root + QStringLiteral("/cap-%1").arg(++round);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QLatin1Char('/') + PendingHistory::kFileName;
+        ASSERT_TRUE(
+            writeFile(file, (c.before.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()));
+
+        PendingHistory pending(folder);
+        ASSERT_EQ(pending.paths(), c.before);
+        QString error;
+        ASSERT_EQ(pending.add(c.last, &error), kSaved) << error.toStdString();
+        const QStringList full = c.before + QStringList{c.last};
+        const QByteArray saved = readFile(file);
+        EXPECT_EQ(saved.size(), c.fileBytes);
+
+        // One more, short or long, is refused; one already queued is not.
+        for (const QString& more : {QStringLiteral("/q/x.mp3"), pathOf(kLongPath, 99999)}) {
+            EXPECT_EQ(pending.add(more, &error), PendingHistory::AddResult::Refused);
+            EXPECT_TRUE(error.contains(QStringLiteral("full"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        }
+        EXPECT_EQ(pending.add(c.before.first(), &error), kSaved) << error.toStdString();
+        EXPECT_EQ(pending.paths(), full);
+        EXPECT_EQ(readFile(file), saved);
+
+        // Nothing the queue accepted is lost at the next start.
+        EXPECT_EQ(PendingHistory(folder).paths(), full);
+    }
 }
 
 }  // namespace
