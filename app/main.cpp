@@ -99,9 +99,20 @@ int main(int argc, char** argv) {
     // One copy per user: a second start brings the running window to the front and ends.
     SingleInstance instance(defaultDataFolder());
     QString detail;
-    if (instance.claim(&detail) == SingleInstance::Role::Secondary) {
-        std::fprintf(stderr, "vospa-recorder: already running (%s).\n", qPrintable(detail));
-        return 0;
+    switch (instance.claim(&detail)) {
+        case SingleInstance::Role::Secondary:
+            std::fprintf(stderr, "vospa-recorder: already running (%s).\n", qPrintable(detail));
+            return 0;
+        case SingleInstance::Role::Unanswered:
+            // Nothing came to the front: a failure, whatever the reason.
+            std::fprintf(stderr,
+                         "vospa-recorder: already running, but the running copy does not answer "
+                         "(%s)\n",
+                         qPrintable(detail));
+            return 1;
+        case SingleInstance::Role::Primary:
+        case SingleInstance::Role::Unknown:
+            break;
     }
     try {
         QtDialogs dialogs;
