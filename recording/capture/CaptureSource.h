@@ -34,7 +34,12 @@ public:
 
     virtual ~CaptureSource() = default;
 
+    // How long start() may wait for the audio system before it gives up.
+    static constexpr int kStartTimeoutMs = 5000;
+
     // Starts capturing from the input `deviceId` in `format`; false with *error when it cannot.
+    // Returns within kStartTimeoutMs whatever the audio system does: a sound server that does not
+    // answer in that time fails the start with "the sound server does not answer".
     virtual bool start(const QString& deviceId, const QAudioFormat& format, DataCallback onData,
                        FaultCallback onFault, QString* error) = 0;
     // Stops capture. Once it returns no callback runs any more and everything captured has been
@@ -52,9 +57,13 @@ public:
 
     // Short name for logs and tests: "qt" or "pulse".
     virtual QString name() const = 0;
-    // The inputs listed at this moment: the default input first where the system marks one,
-    // monitors of playback devices last.
+    // The inputs as last heard from the system: the default input first where the system marks
+    // one, monitors of playback devices last. Never waits on the sound server: the list is kept
+    // up to date from the system's own change events, and is empty while no server answers.
     virtual QList<CaptureDevice> inputs() = 0;
+    // Why inputs() is empty because of the audio system itself ("The sound server does not
+    // answer", ...), or an empty text when the system answers.
+    virtual QString unavailableReason() const { return QString(); }
     // The format to ask `deviceId` for: the recording format when the input (or the system)
     // can deliver it, else the input's own format, which the recording converts.
     virtual QAudioFormat captureFormat(const QString& deviceId) = 0;
@@ -64,11 +73,12 @@ public:
     virtual bool needsDeviceWatch() const = 0;
 
 signals:
-    // The list of inputs changed. Emitted on the backend's own thread (its owner's).
+    // The list of inputs (or unavailableReason()) changed: an input came, went or was renamed,
+    // the default changed, the server went away or came back. Emitted on the owner's thread.
     void inputsChanged();
 };
 
 // The backend to record with. VOSPA_AUDIO_BACKEND=qt or =pulse picks one; otherwise, on Linux,
-// the PulseAudio client API when a server answers (PulseAudio itself or PipeWire's), else Qt
-// Multimedia.
+// the PulseAudio client API when a server is there to talk to (PulseAudio itself or PipeWire's),
+// else Qt Multimedia. Never waits on the sound server.
 std::unique_ptr<CaptureBackend> createCaptureBackend(QObject* parent = nullptr);

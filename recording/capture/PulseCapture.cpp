@@ -1,23 +1,24 @@
 #include "PulseCapture.h"
 
 #include "CaptureLogging.h"
+#include "OwnedThread.h"
 #include "RecordingFormats.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMetaObject>
-#include <QTimer>
 
 #include <pulse/pulseaudio.h>
 
 #include <poll.h>
-#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <future>
-#include <thread>
+#include <functional>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -28,8 +29,12 @@ constexpr pa_usec_t kFragmentUsec = 50 * 1000;
 // How soon a lost connection to the server is tried again, so the list refills once it is back.
 constexpr int kReconnectMs = 1000;
 
+// What unavailableReason() says.
+const QString kNoServer = QStringLiteral("No sound server is running");
+const QString kNoAnswer = QStringLiteral("The sound server does not answer");
+
 // Disconnects and releases a context, its callbacks cleared first so none runs during teardown.
-// Called with the context's loop locked.
+// Called on the context's loop thread, or with its loop locked.
 void dropContext(pa_context*& context) {
     if (!context) return;
     pa_context_set_state_callback(context, nullptr, nullptr);
@@ -37,14 +42,6 @@ void dropContext(pa_context*& context) {
     pa_context_disconnect(context);
     pa_context_unref(context);
     context = nullptr;
-}
-
-// Unlocks a locked loop, stops its thread and frees it.
-void dropLoop(pa_threaded_mainloop*& loop) {
-    pa_threaded_mainloop_unlock(loop);
-    pa_threaded_mainloop_stop(loop);
-    pa_threaded_mainloop_free(loop);
-    loop = nullptr;
 }
 
 pa_sample_spec recordingSampleFormat() {
@@ -66,31 +63,6 @@ pa_context* newContext(pa_mainloop_api* api) {
     return context;
 }
 
-// With the mainloop locked: connects and waits until the context is ready or has failed. The
-// context's state callback must signal the mainloop.
-bool connectContext(pa_threaded_mainloop* loop, pa_context* context) {
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
-    for (;;) {
-        const pa_context_state_t state = pa_context_get_state(context);
-        if (state == PA_CONTEXT_READY) return true;
-        if (!PA_CONTEXT_IS_GOOD(state)) return false;
-        pa_threaded_mainloop_wait(loop);
-    }
-}
-
-// With the mainloop locked: waits until the operation is done or the connection is gone.
-void waitFor(pa_threaded_mainloop* loop, pa_context* context, pa_operation* op) {
-    if (!op) return;
-    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING &&
-           PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
-        pa_threaded_mainloop_wait(loop);
-    pa_operation_unref(op);
-}
-
-void signalLoop(pa_threaded_mainloop* loop) {
-    pa_threaded_mainloop_signal(loop, 0);
-}
-
 // What a server-side error means to the user.
 QString errorText(int error) {
     switch (error) {
@@ -99,80 +71,67 @@ QString errorText(int error) {
         case PA_ERR_KILLED:
             return QStringLiteral("the device was removed");
         case PA_ERR_CONNECTIONREFUSED:
+            return QStringLiteral("no sound server is running");
         case PA_ERR_CONNECTIONTERMINATED:
             return QStringLiteral("the sound server went away");
+        case PA_ERR_TIMEOUT:
+            return QStringLiteral("the sound server does not answer");
         default:
             break;
     }
     return QString::fromUtf8(pa_strerror(error));
 }
 
-// One capture stream on a connection and mainloop of its own, run by a thread of its own: the
-// capture thread. A second connection costs little, and a failure of this one (the server going
-// away) then concerns this recording alone.
+// True when one entry of PULSE_SERVER ("{machine}unix:/path", "/path", "tcp:host:port", "host")
+// may lead to a server: anything but a local socket that does not exist.
+bool serverEntryReachable(QString entry) {
+    if (entry.startsWith(QLatin1Char('{'))) {
+        const qsizetype close = entry.indexOf(QLatin1Char('}'));
+        if (close < 0) return false;
+        entry = entry.mid(close + 1);
+    }
+    if (entry.startsWith(QLatin1String("unix:"))) entry = entry.mid(5);
+    if (!entry.startsWith(QLatin1Char('/'))) return !entry.isEmpty();
+    return QFileInfo::exists(entry);
+}
+
+// ---- capture ----
+
+// One capture stream, made, run and destroyed on its capture thread, on a connection and mainloop
+// of its own: a second connection costs little, and a failure of this one (the server going away)
+// then concerns this recording alone.
 //
 // The server hands audio over as its source produces it, which may be a hundred or more small
 // pieces a second. Recording needs no low latency, so once the stream runs the thread waits at
 // least kMinWakeMs between looks at the connection and takes whatever has arrived in one go: the
 // pieces wait in the connection's buffers meanwhile, and the thread wakes about twenty times a
 // second instead of once per piece.
-class PulseCaptureSource : public CaptureSource {
+//
+// Nothing outside the thread touches its mainloop: the owner ends it through the thread's end
+// request and `stopFd`, which every wait of the mainloop watches too.
+class CaptureStream {
 public:
-    PulseCaptureSource() : m_quitFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    ~PulseCaptureSource() override {
-        stop();
-        if (m_quitFd >= 0) ::close(m_quitFd);
-    }
-    PulseCaptureSource(const PulseCaptureSource&) = delete;
-    PulseCaptureSource& operator=(const PulseCaptureSource&) = delete;
+    CaptureStream(OwnedThread& thread, int stopFd, const QByteArray& deviceId,
+                  const CaptureSource::DataCallback& onData,
+                  const CaptureSource::FaultCallback& onFault)
+        : m_thread(thread),
+          m_stopFd(stopFd),
+          m_deviceId(deviceId),
+          m_onData(onData),
+          m_onFault(onFault) {}
+    CaptureStream(const CaptureStream&) = delete;
+    CaptureStream& operator=(const CaptureStream&) = delete;
 
-    bool start(const QString& deviceId, const QAudioFormat& format, DataCallback onData,
-               FaultCallback onFault, QString* error) override {
-        if (format != formats::recordingAudioFormat()) {
-            if (error) *error = QStringLiteral("the server is only asked for the recording format");
-            return false;
-        }
-        m_onData = std::move(onData);
-        m_onFault = std::move(onFault);
-        m_deviceId = deviceId.toUtf8();
-        std::promise<QString> started;
-        std::future<QString> result = started.get_future();
-        m_thread = std::thread(&PulseCaptureSource::run, this, std::move(started));
-        const QString reason = result.get();
-        if (reason.isEmpty()) return true;
-        m_thread.join();
-        if (error) *error = reason;
-        return false;
-    }
-
-    void stop() override {
-        if (!m_thread.joinable()) return;
-        m_quit.store(true);
-        // Ends a throttling wait at once; should the write fail, the loop still sees the stop
-        // once the wait is over.
-        if (m_quitFd >= 0) {
-            const std::uint64_t one = 1;
-            (void)!::write(m_quitFd, &one, sizeof one);
-        }
-        if (pa_mainloop* loop = m_loop.load()) pa_mainloop_wakeup(loop);
-        m_thread.join();
-    }
-
-private:
-    static constexpr int kMinWakeMs = 45;
-
-    // ---- on the capture thread ----
-
-    void run(std::promise<QString> started) {
-        pthread_setname_np(pthread_self(), "vospa-capture");
+    // Opens the stream, reports how that went, captures until the owner asks for the end, and
+    // takes what had arrived by then. Opening gives up at `startDeadline`.
+    void run(const QDeadlineTimer& startDeadline) {
         pa_mainloop* loop = pa_mainloop_new();
         if (!loop) {
-            started.set_value(QStringLiteral("out of memory"));
+            m_thread.reportStart(QStringLiteral("out of memory"));
             return;
         }
-        pa_mainloop_set_poll_func(loop, &PulseCaptureSource::pollThrottled, this);
-        m_loop.store(loop);
-        const QString reason = open(loop);
+        pa_mainloop_set_poll_func(loop, &CaptureStream::pollThrottled, this);
+        const QString reason = open(loop, startDeadline);
         const bool ok = reason.isEmpty();
         if (ok) {
             const pa_buffer_attr* got = pa_stream_get_buffer_attr(m_stream);
@@ -181,13 +140,15 @@ private:
             m_started = true;
             m_startedAt.start();
             m_throttle = true;
+        } else {
+            qCDebug(lcCapture) << "Cannot capture from source" << m_deviceId << ":" << reason;
         }
-        started.set_value(reason);
-        while (ok && !quitting()) {
+        m_thread.reportStart(reason);
+        while (ok && !stopping()) {
             // One wait (throttled), then everything that is ready: the connection may hand
             // over one piece per look, so a single look per wake would fall behind.
             int dispatched = pa_mainloop_iterate(loop, 1, nullptr);
-            while (dispatched > 0 && !quitting())
+            while (dispatched > 0 && !stopping())
                 dispatched = pa_mainloop_iterate(loop, 0, nullptr);
             if (dispatched < 0) break;
         }
@@ -197,24 +158,37 @@ private:
             for (int i = 0; i < 100 && pa_mainloop_iterate(loop, 0, nullptr) > 0; ++i) {
             }
         }
-        close();
-        m_loop.store(nullptr);
+        close(pa_mainloop_get_api(loop));
         pa_mainloop_free(loop);
     }
 
+private:
+    static constexpr int kMinWakeMs = 45;
+
+    bool stopping() const { return m_thread.endRequested(); }
+
     // Connects and creates the stream; returns why it failed, or nothing.
-    QString open(pa_mainloop* loop) {
+    QString open(pa_mainloop* loop, const QDeadlineTimer& deadline) {
         m_context = newContext(pa_mainloop_get_api(loop));
         if (!m_context) return QStringLiteral("out of memory");
-        pa_context_set_state_callback(m_context, &PulseCaptureSource::onContextState, this);
+        // A server that takes the connection but never answers (stopped, hung) must not hold
+        // the start up: past the deadline it counts as not answering.
+        m_deadline = pa_context_rttime_new(
+            m_context,
+            pa_rtclock_now() + pa_usec_t(std::max<qint64>(0, deadline.remainingTimeNSecs()) / 1000),
+            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* p) {
+                static_cast<CaptureStream*>(p)->m_timedOut = true;
+            },
+            this);
+        pa_context_set_state_callback(m_context, &CaptureStream::onContextState, this);
         if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return errorText(pa_context_errno(m_context));
-        if (!iterateWhile(loop,
-                          [this] {
-                              return pa_context_get_state(m_context) != PA_CONTEXT_READY &&
-                                     PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context));
-                          }) ||
-            pa_context_get_state(m_context) != PA_CONTEXT_READY)
+        QString reason = iterateWhile(loop, [this] {
+            return pa_context_get_state(m_context) != PA_CONTEXT_READY &&
+                   PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context));
+        });
+        if (!reason.isEmpty()) return reason;
+        if (pa_context_get_state(m_context) != PA_CONTEXT_READY)
             return errorText(pa_context_errno(m_context));
 
         const pa_sample_spec sampleFormat = recordingSampleFormat();
@@ -222,9 +196,9 @@ private:
         pa_channel_map_init_stereo(&map);
         m_stream = pa_stream_new(m_context, "Recording", &sampleFormat, &map);
         if (!m_stream) return errorText(pa_context_errno(m_context));
-        pa_stream_set_state_callback(m_stream, &PulseCaptureSource::onStreamState, this);
-        pa_stream_set_read_callback(m_stream, &PulseCaptureSource::onRead, this);
-        pa_stream_set_suspended_callback(m_stream, &PulseCaptureSource::onSuspended, this);
+        pa_stream_set_state_callback(m_stream, &CaptureStream::onStreamState, this);
+        pa_stream_set_read_callback(m_stream, &CaptureStream::onRead, this);
+        pa_stream_set_suspended_callback(m_stream, &CaptureStream::onSuspended, this);
         pa_buffer_attr attr;
         attr.maxlength = std::uint32_t(-1);
         attr.tlength = std::uint32_t(-1);
@@ -237,26 +211,36 @@ private:
         const auto flags = pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
         if (pa_stream_connect_record(m_stream, m_deviceId.constData(), &attr, flags) < 0)
             return errorText(pa_context_errno(m_context));
-        if (!iterateWhile(loop,
-                          [this] { return pa_stream_get_state(m_stream) == PA_STREAM_CREATING; }))
-            return QStringLiteral("the capture was stopped while it started");
+        reason = iterateWhile(
+            loop, [this] { return pa_stream_get_state(m_stream) == PA_STREAM_CREATING; });
+        if (!reason.isEmpty()) return reason;
         if (pa_stream_get_state(m_stream) != PA_STREAM_READY)
             return errorText(pa_context_errno(m_context));
         if (pa_stream_is_suspended(m_stream) == 1) return QStringLiteral("the device is suspended");
+        freeDeadline(pa_mainloop_get_api(loop));
         return {};
     }
 
-    // Runs the loop while `pending` holds; false if the loop failed or a stop was asked for.
+    // Runs the loop while `pending` holds; why it gave up early, or nothing.
     template <typename Pending>
-    bool iterateWhile(pa_mainloop* loop, Pending pending) {
+    QString iterateWhile(pa_mainloop* loop, Pending pending) {
         while (pending()) {
-            if (quitting() || pa_mainloop_iterate(loop, 1, nullptr) < 0) return false;
+            if (stopping()) return QStringLiteral("the capture was stopped while it started");
+            if (m_timedOut) return errorText(PA_ERR_TIMEOUT);
+            if (pa_mainloop_iterate(loop, 1, nullptr) < 0)
+                return QStringLiteral("the capture's event loop failed");
         }
-        return true;
+        return {};
     }
 
-    void close() {
-        m_stopping = true;
+    void freeDeadline(pa_mainloop_api* api) {
+        if (m_deadline) api->time_free(m_deadline);
+        m_deadline = nullptr;
+    }
+
+    void close(pa_mainloop_api* api) {
+        m_closing = true;
+        freeDeadline(api);
         if (m_stream) {
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
             pa_stream_set_read_callback(m_stream, nullptr, nullptr);
@@ -268,29 +252,34 @@ private:
         dropContext(m_context);
     }
 
-    bool quitting() const { return m_quit.load(); }
-
-    // The loop's poll: while the stream runs, a waiting poll first waits out the rest of
-    // kMinWakeMs since the last wake (a stop ends the wait at once, through m_quitFd). A poll that
-    // only looks (timeout 0) is not held up.
+    // The loop's poll, which also watches the stop: while the stream runs, a waiting poll first
+    // waits out the rest of kMinWakeMs since the last wake. A poll that only looks (timeout 0) is
+    // not held up.
     static int pollThrottled(pollfd* fds, unsigned long count, int timeoutMs, void* p) {
-        auto* self = static_cast<PulseCaptureSource*>(p);
+        auto* self = static_cast<CaptureStream*>(p);
+        pollfd stop{self->m_stopFd, POLLIN, 0};
         if (self->m_throttle && self->m_lastWake.isValid()) {
             const qint64 rest = kMinWakeMs - self->m_lastWake.elapsed();
-            if (rest > 0 && (timeoutMs < 0 || timeoutMs > rest) && !self->quitting()) {
-                pollfd quit{self->m_quitFd, POLLIN, 0};
-                ::poll(&quit, 1, int(rest));
+            if (rest > 0 && (timeoutMs < 0 || timeoutMs > rest)) {
+                if (::poll(&stop, 1, int(rest)) > 0) return 0;
                 if (timeoutMs > 0) timeoutMs = int(std::max<qint64>(0, timeoutMs - rest));
             }
         }
-        const int ready = ::poll(fds, nfds_t(count), timeoutMs);
+        // The loop's own descriptors, then the stop's. Sized once: the connection's
+        // descriptors stay the same while the stream runs.
+        self->m_pollSet.assign(fds, fds + count);
+        self->m_pollSet.push_back(stop);
+        int ready = ::poll(self->m_pollSet.data(), nfds_t(self->m_pollSet.size()), timeoutMs);
         self->m_lastWake.start();
+        if (ready <= 0) return ready;
+        for (unsigned long i = 0; i < count; ++i) fds[i].revents = self->m_pollSet[i].revents;
+        if (self->m_pollSet.back().revents != 0) --ready;
         return ready;
     }
 
     // Copies what the server has captured; a gap it reports is handed on as silence.
     static void onRead(pa_stream* stream, std::size_t, void* p) {
-        auto* self = static_cast<PulseCaptureSource*>(p);
+        auto* self = static_cast<CaptureStream*>(p);
         for (;;) {
             const void* data = nullptr;
             std::size_t bytes = 0;
@@ -306,7 +295,7 @@ private:
     }
 
     static void onStreamState(pa_stream* stream, void* p) {
-        auto* self = static_cast<PulseCaptureSource*>(p);
+        auto* self = static_cast<CaptureStream*>(p);
         const pa_stream_state_t state = pa_stream_get_state(stream);
         if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
             const int error = pa_context_errno(self->m_context);
@@ -316,180 +305,432 @@ private:
     }
 
     static void onSuspended(pa_stream* stream, void* p) {
-        auto* self = static_cast<PulseCaptureSource*>(p);
+        auto* self = static_cast<CaptureStream*>(p);
         if (pa_stream_is_suspended(stream) == 1)
             self->fault(QStringLiteral("the device was suspended"));
     }
 
     static void onContextState(pa_context* context, void* p) {
-        auto* self = static_cast<PulseCaptureSource*>(p);
+        auto* self = static_cast<CaptureStream*>(p);
         if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
             self->fault(QStringLiteral("the sound server went away"));
     }
 
     void fault(const QString& reason) {
-        if (!m_started || m_stopping || m_faulted) return;
+        if (!m_started || m_closing || m_faulted) return;
         m_faulted = true;
         m_onFault(reason);
     }
 
-    DataCallback m_onData;
-    FaultCallback m_onFault;
-    QByteArray m_deviceId;
-    std::thread m_thread;
-    // Set by the capture thread while it runs; the owner only wakes it.
-    std::atomic<pa_mainloop*> m_loop{nullptr};
-    std::atomic<bool> m_quit{false};
-    const int m_quitFd;  // readable once a stop was asked for
+    OwnedThread& m_thread;
+    const int m_stopFd;
+    const QByteArray m_deviceId;
+    const CaptureSource::DataCallback& m_onData;
+    const CaptureSource::FaultCallback& m_onFault;
 
-    // Capture thread only (before start() returns, handed over through the promise).
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
+    pa_time_event* m_deadline = nullptr;
+    std::vector<pollfd> m_pollSet;
     QElapsedTimer m_lastWake;
     QElapsedTimer m_startedAt;
+    bool m_timedOut = false;
     bool m_throttle = false;
     bool m_started = false;
-    bool m_stopping = false;
+    bool m_closing = false;
     bool m_faulted = false;
     bool m_firstData = false;
 };
 
+// The owner's side of a capture: starts the capture thread and ends it.
+class PulseCaptureSource : public CaptureSource {
+public:
+    PulseCaptureSource() = default;
+    ~PulseCaptureSource() override { stop(); }
+    PulseCaptureSource(const PulseCaptureSource&) = delete;
+    PulseCaptureSource& operator=(const PulseCaptureSource&) = delete;
+
+    bool start(const QString& deviceId, const QAudioFormat& format, DataCallback onData,
+               FaultCallback onFault, QString* error) override {
+        const QDeadlineTimer deadline(kStartTimeoutMs);
+        stop();
+        if (format != formats::recordingAudioFormat()) {
+            if (error) *error = QStringLiteral("the server is only asked for the recording format");
+            return false;
+        }
+        // Readable once the owner asks the thread to end: wakes it from any wait.
+        const int stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (stopFd < 0) {
+            if (error) *error = QStringLiteral("cannot create the capture's stop signal");
+            return false;
+        }
+        auto thread = std::make_unique<OwnedThread>(
+            QStringLiteral("vospa-capture"), QThread::TimeCriticalPriority,
+            [stopFd, deadline, id = deviceId.toUtf8(), onData = std::move(onData),
+             onFault = std::move(onFault)](OwnedThread& self) {
+                CaptureStream(self, stopFd, id, onData, onFault).run(deadline);
+            });
+        thread->setEndHook([stopFd] {
+            const std::uint64_t one = 1;
+            // Should the write fail, the thread still sees the end request at its next wake.
+            (void)!::write(stopFd, &one, sizeof one);
+        });
+        if (!thread->begin(error)) {
+            ::close(stopFd);
+            return false;
+        }
+        m_thread = std::move(thread);
+        m_stopFd = stopFd;
+        return true;
+    }
+
+    void stop() override {
+        if (!m_thread) return;
+        m_thread->end();
+        m_thread.reset();
+        ::close(m_stopFd);
+        m_stopFd = -1;
+    }
+
+private:
+    std::unique_ptr<OwnedThread> m_thread;
+    int m_stopFd = -1;  // the running thread's; closed once it has ended
+};
+
 }  // namespace
 
-PulseCaptureBackend::PulseCaptureBackend(QObject* parent) : CaptureBackend(parent) {}
+// ---- the list of inputs ----
+
+// The connection that keeps the list of inputs: a threaded mainloop of its own (the watch
+// thread) connects, follows the server's change events, queries the list after each, and after a
+// lost connection tries again every kReconnectMs. All it knows of the server lives on that thread
+// (or is touched with its loop locked), so no change of the connection can be missed; the owner
+// only reads what was last published.
+class PulseCaptureBackend::ServerWatch {
+public:
+    // `changed` is called on the watch thread whenever the published list or reason changed.
+    explicit ServerWatch(std::function<void()> changed) : m_changed(std::move(changed)) {
+        m_loop = pa_threaded_mainloop_new();
+        if (!m_loop) {
+            qCWarning(lcCapture) << "Cannot make the PulseAudio mainloop";
+            m_reason = QStringLiteral("Out of memory");
+            return;
+        }
+        pa_threaded_mainloop_set_name(m_loop, "vospa-devices");
+        m_api = pa_threaded_mainloop_get_api(m_loop);
+        m_retry = m_api->time_new(
+            m_api, nullptr,
+            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* p) {
+                static_cast<ServerWatch*>(p)->connect();
+            },
+            this);
+        m_deadline = m_api->time_new(
+            m_api, nullptr,
+            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* p) {
+                static_cast<ServerWatch*>(p)->onNoAnswer();
+            },
+            this);
+        // The first connection is made on the watch thread too: even making a context reads
+        // configuration files.
+        startTimer(m_retry, 0);
+        if (pa_threaded_mainloop_start(m_loop) < 0) {
+            qCWarning(lcCapture) << "Cannot start the PulseAudio mainloop";
+            m_reason = QStringLiteral("Out of memory");
+        }
+    }
+
+    ~ServerWatch() {
+        if (!m_loop) return;
+        pa_threaded_mainloop_lock(m_loop);
+        dropContext(m_context);
+        m_api->time_free(m_retry);
+        m_api->time_free(m_deadline);
+        pa_threaded_mainloop_unlock(m_loop);
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
+    }
+
+    ServerWatch(const ServerWatch&) = delete;
+    ServerWatch& operator=(const ServerWatch&) = delete;
+
+    // Owner: connect now unless a connection is up or on its way. Holds the loop's lock only
+    // for as long as the watch thread runs a callback, which never waits on the server.
+    void connectSoon() {
+        if (!m_loop) return;
+        pa_threaded_mainloop_lock(m_loop);
+        if (!m_context || m_failed) startTimer(m_retry, 0);
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+
+    // Any thread.
+    QList<CaptureDevice> inputs() const {
+        std::lock_guard lock(m_mutex);
+        return m_inputs;
+    }
+    QString unavailableReason() const {
+        std::lock_guard lock(m_mutex);
+        return m_reason;
+    }
+
+private:
+    // ---- on the watch thread ----
+
+    void startTimer(pa_time_event* timer, int ms) {
+        timeval when;
+        pa_gettimeofday(&when);
+        pa_timeval_add(&when, pa_usec_t(ms) * PA_USEC_PER_MSEC);
+        m_api->time_restart(timer, &when);
+    }
+    void stopTimer(pa_time_event* timer) { m_api->time_restart(timer, nullptr); }
+
+    // Starts a new connection in place of whatever was there.
+    void connect() {
+        dropContext(m_context);
+        resetRefresh();
+        m_failed = false;
+        m_context = newContext(m_api);
+        if (!m_context) {
+            qCWarning(lcCapture) << "Cannot make a PulseAudio context";
+            onFailed(PA_ERR_INTERNAL);
+            return;
+        }
+        pa_context_set_state_callback(m_context, &ServerWatch::onContextState, this);
+        // The answer is due within the deadline, from the connection to the first list.
+        armDeadline();
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            onFailed(pa_context_errno(m_context));
+    }
+
+    static void onContextState(pa_context* context, void* p) {
+        auto* self = static_cast<ServerWatch*>(p);
+        if (context != self->m_context) return;
+        switch (pa_context_get_state(context)) {
+            case PA_CONTEXT_READY:
+                self->onReady();
+                break;
+            case PA_CONTEXT_FAILED:
+            case PA_CONTEXT_TERMINATED:
+                self->onFailed(pa_context_errno(context));
+                break;
+            default:
+                break;
+        }
+    }
+
+    void onReady() {
+        qCDebug(lcCapture) << "Connected to the sound server" << pa_context_get_server(m_context);
+        m_up = true;
+        pa_context_set_subscribe_callback(m_context, &ServerWatch::onSubscription, this);
+        // Subscribed before the first query, so no change after its answer goes unheard.
+        pa_operation* op = pa_context_subscribe(
+            m_context,
+            pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER),
+            nullptr, nullptr);
+        if (op) pa_operation_unref(op);
+        refresh();
+    }
+
+    // The connection failed or was lost: the list empties, and a new one is tried later. Called
+    // once per connection.
+    void onFailed(int error) {
+        if (m_failed) return;
+        m_failed = true;
+        if (m_up)
+            qCWarning(lcCapture) << "Lost the sound server:" << pa_strerror(error);
+        else
+            qCDebug(lcCapture) << "No sound server answers:" << pa_strerror(error);
+        m_up = false;
+        resetRefresh();
+        publish({}, error == PA_ERR_TIMEOUT ? kNoAnswer : kNoServer);
+        // The context is replaced from the retry, not from within its own callback.
+        startTimer(m_retry, kReconnectMs);
+    }
+
+    // The deadline passed: the list is empty until the server answers after all (or the
+    // connection fails).
+    void onNoAnswer() {
+        m_deadlineRunning = false;
+        if (publish({}, kNoAnswer))
+            qCWarning(lcCapture) << "The sound server does not answer within"
+                                 << CaptureSource::kStartTimeoutMs << "ms";
+    }
+
+    static void onSubscription(pa_context* context, pa_subscription_event_type_t type,
+                               std::uint32_t, void* p) {
+        auto* self = static_cast<ServerWatch*>(p);
+        const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        // A source came or went or was renamed, or the default source changed.
+        if (context == self->m_context &&
+            (facility == PA_SUBSCRIPTION_EVENT_SOURCE || facility == PA_SUBSCRIPTION_EVENT_SERVER))
+            self->refresh();
+    }
+
+    // Queries the default source and the sources. Changes that come while a query runs are
+    // gathered into one more query after it.
+    void refresh() {
+        if (m_partsPending > 0) {
+            m_refreshAgain = true;
+            return;
+        }
+        m_refreshAgain = false;
+        m_defaultSource.clear();
+        m_found.clear();
+        pa_operation* server =
+            pa_context_get_server_info(m_context, &ServerWatch::onServerInfo, this);
+        pa_operation* sources =
+            pa_context_get_source_info_list(m_context, &ServerWatch::onSourceInfo, this);
+        m_partsPending = (server ? 1 : 0) + (sources ? 1 : 0);
+        if (server) pa_operation_unref(server);
+        if (sources) pa_operation_unref(sources);
+        if (m_partsPending < 2) {
+            // Only when the connection is breaking down: its failure follows.
+            qCWarning(lcCapture) << "Cannot ask the sound server for its sources:"
+                                 << pa_strerror(pa_context_errno(m_context));
+            m_partsPending = 0;
+            return;
+        }
+        armDeadline();
+    }
+
+    static void onServerInfo(pa_context*, const pa_server_info* info, void* p) {
+        auto* self = static_cast<ServerWatch*>(p);
+        if (info && info->default_source_name)
+            self->m_defaultSource = QString::fromUtf8(info->default_source_name);
+        self->partDone();
+    }
+
+    static void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* p) {
+        auto* self = static_cast<ServerWatch*>(p);
+        if (eol == 0 && info) {
+            self->m_found.append(
+                {QString::fromUtf8(info->name),
+                 QString::fromUtf8(info->description ? info->description : info->name), false,
+                 info->monitor_of_sink != PA_INVALID_INDEX});
+            return;
+        }
+        if (eol < 0)
+            qCWarning(lcCapture) << "The sound server did not list its sources:"
+                                 << pa_strerror(pa_context_errno(self->m_context));
+        self->partDone();
+    }
+
+    void partDone() {
+        if (m_partsPending == 0 || --m_partsPending > 0) return;
+        disarmDeadline();
+        // The default first, then the other inputs, then the monitors, each in the server's
+        // order.
+        for (CaptureDevice& d : m_found) d.isDefault = d.id == m_defaultSource;
+        auto rank = [](const CaptureDevice& d) { return d.isDefault ? 0 : d.isMonitor ? 2 : 1; };
+        std::stable_sort(
+            m_found.begin(), m_found.end(),
+            [&](const CaptureDevice& a, const CaptureDevice& b) { return rank(a) < rank(b); });
+        publish(std::move(m_found), QString());
+        m_found.clear();
+        if (m_refreshAgain) refresh();
+    }
+
+    // Forgets a query in flight; its operations went with the connection.
+    void resetRefresh() {
+        m_partsPending = 0;
+        m_refreshAgain = false;
+        m_found.clear();
+        disarmDeadline();
+    }
+
+    // The deadline runs from the start of a connection or query until its answer; one that is
+    // already running keeps its time.
+    void armDeadline() {
+        if (!m_deadlineRunning) startTimer(m_deadline, CaptureSource::kStartTimeoutMs);
+        m_deadlineRunning = true;
+    }
+    void disarmDeadline() {
+        stopTimer(m_deadline);
+        m_deadlineRunning = false;
+    }
+
+    // True when it changed what the owner sees.
+    bool publish(QList<CaptureDevice> inputs, const QString& reason) {
+        {
+            std::lock_guard lock(m_mutex);
+            const bool same =
+                reason == m_reason &&
+                std::equal(inputs.begin(), inputs.end(), m_inputs.begin(), m_inputs.end(),
+                           [](const CaptureDevice& a, const CaptureDevice& b) {
+                               return a.id == b.id && a.description == b.description &&
+                                      a.isDefault == b.isDefault && a.isMonitor == b.isMonitor;
+                           });
+            if (same) return false;
+            m_inputs = std::move(inputs);
+            m_reason = reason;
+        }
+        m_changed();
+        return true;
+    }
+
+    const std::function<void()> m_changed;
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_mainloop_api* m_api = nullptr;
+    pa_time_event* m_retry = nullptr;     // connects when it fires
+    pa_time_event* m_deadline = nullptr;  // the server did not answer in time when it fires
+
+    // The watch thread's, or touched with the loop locked.
+    pa_context* m_context = nullptr;
+    bool m_failed = false;  // m_context failed; the retry replaces it
+    bool m_up = false;      // m_context was ready
+    bool m_deadlineRunning = false;
+    int m_partsPending = 0;  // answers the query in flight still waits for
+    bool m_refreshAgain = false;
+    QString m_defaultSource;
+    QList<CaptureDevice> m_found;
+
+    // What the owner reads.
+    mutable std::mutex m_mutex;
+    QList<CaptureDevice> m_inputs;
+    QString m_reason;
+};
+
+PulseCaptureBackend::PulseCaptureBackend(QObject* parent)
+    : CaptureBackend(parent),
+      m_watch(std::make_unique<ServerWatch>([this] { announceChange(); })) {}
 
 PulseCaptureBackend::~PulseCaptureBackend() {
-    disconnectFromServer();
+    // The watch thread ends first: nothing announces a change to a backend half gone.
+    m_watch.reset();
+}
+
+bool PulseCaptureBackend::serverConfigured() {
+    const QString server = qEnvironmentVariable("PULSE_SERVER").simplified();
+    if (!server.isEmpty()) {
+        const QStringList entries = server.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return std::any_of(entries.begin(), entries.end(), serverEntryReachable);
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/pulse/native"));
 }
 
 bool PulseCaptureBackend::connectToServer() {
-    disconnectFromServer();
-    m_loop = pa_threaded_mainloop_new();
-    if (!m_loop) return false;
-    pa_threaded_mainloop_set_name(m_loop, "vospa-devices");
-    m_context = newContext(pa_threaded_mainloop_get_api(m_loop));
-    bool ok = false;
-    if (m_context) {
-        pa_context_set_state_callback(m_context, &PulseCaptureBackend::onContextState, this);
-        if (pa_threaded_mainloop_start(m_loop) == 0) {
-            pa_threaded_mainloop_lock(m_loop);
-            ok = connectContext(m_loop, m_context);
-            if (ok) {
-                pa_context_set_subscribe_callback(
-                    m_context,
-                    [](pa_context* c, pa_subscription_event_type_t type, std::uint32_t index,
-                       void* self) { onSubscription(c, int(type), index, self); },
-                    this);
-                pa_operation* op =
-                    pa_context_subscribe(m_context,
-                                         pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE |
-                                                                PA_SUBSCRIPTION_MASK_SERVER),
-                                         nullptr, nullptr);
-                if (op) pa_operation_unref(op);
-            } else {
-                qCDebug(lcCapture)
-                    << "No PulseAudio server answers:" << pa_strerror(pa_context_errno(m_context));
-            }
-            pa_threaded_mainloop_unlock(m_loop);
-        }
-    }
-    if (!ok) disconnectFromServer();
-    m_lost.store(!ok);
-    return ok;
+    m_watch->connectSoon();
+    return serverConfigured();
 }
 
-void PulseCaptureBackend::disconnectFromServer() {
-    if (!m_loop) return;
-    pa_threaded_mainloop_lock(m_loop);
-    dropContext(m_context);
-    dropLoop(m_loop);
-}
-
-void PulseCaptureBackend::onContextState(pa_context* context, void* p) {
-    auto* self = static_cast<PulseCaptureBackend*>(p);
-    signalLoop(self->m_loop);
-    const pa_context_state_t state = pa_context_get_state(context);
-    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
-        if (!self->m_lost.exchange(true)) self->notifyChanged();
-    }
-}
-
-void PulseCaptureBackend::onSubscription(pa_context*, int type, unsigned, void* p) {
-    const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-    // A source came or went or was renamed, or the default source changed.
-    if (facility == PA_SUBSCRIPTION_EVENT_SOURCE || facility == PA_SUBSCRIPTION_EVENT_SERVER)
-        static_cast<PulseCaptureBackend*>(p)->notifyChanged();
-}
-
-void PulseCaptureBackend::notifyChanged() {
-    // From the mainloop thread to the owner's; dropped if the backend is gone by then.
+void PulseCaptureBackend::announceChange() {
+    // From the watch thread to the owner's. Dropped if the backend is gone by then.
+    if (m_announcePending.exchange(true)) return;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_lost.load()) scheduleReconnect();
+            m_announcePending.store(false);
             emit inputsChanged();
         },
         Qt::QueuedConnection);
 }
 
-void PulseCaptureBackend::scheduleReconnect() {
-    if (m_reconnectPending) return;
-    m_reconnectPending = true;
-    QTimer::singleShot(kReconnectMs, this, [this] {
-        m_reconnectPending = false;
-        if (!m_lost.load()) return;
-        if (connectToServer()) {
-            qCDebug(lcCapture) << "Connected to the sound server again";
-            emit inputsChanged();
-        } else {
-            scheduleReconnect();
-        }
-    });
+QList<CaptureDevice> PulseCaptureBackend::inputs() {
+    return m_watch->inputs();
 }
 
-QList<CaptureDevice> PulseCaptureBackend::inputs() {
-    if (m_lost.load() && !connectToServer()) return {};
-    struct Query {
-        pa_threaded_mainloop* loop;
-        QString defaultName;
-        QList<CaptureDevice> sources;
-    } q{m_loop, {}, {}};
-
-    pa_threaded_mainloop_lock(m_loop);
-    pa_operation* server = pa_context_get_server_info(
-        m_context,
-        [](pa_context*, const pa_server_info* info, void* p) {
-            auto* q = static_cast<Query*>(p);
-            if (info && info->default_source_name)
-                q->defaultName = QString::fromUtf8(info->default_source_name);
-            signalLoop(q->loop);
-        },
-        &q);
-    pa_operation* list = pa_context_get_source_info_list(
-        m_context,
-        [](pa_context*, const pa_source_info* info, int eol, void* p) {
-            auto* q = static_cast<Query*>(p);
-            if (eol != 0 || !info) {
-                signalLoop(q->loop);
-                return;
-            }
-            q->sources.append(
-                {QString::fromUtf8(info->name),
-                 QString::fromUtf8(info->description ? info->description : info->name), false,
-                 info->monitor_of_sink != PA_INVALID_INDEX});
-        },
-        &q);
-    waitFor(m_loop, m_context, server);
-    waitFor(m_loop, m_context, list);
-    pa_threaded_mainloop_unlock(m_loop);
-
-    // The default first, then the other inputs, then the monitors, each in the server's order.
-    auto rank = [&](const CaptureDevice& d) { return d.isDefault ? 0 : d.isMonitor ? 2 : 1; };
-    for (CaptureDevice& d : q.sources) d.isDefault = d.id == q.defaultName;
-    std::stable_sort(
-        q.sources.begin(), q.sources.end(),
-        [&](const CaptureDevice& a, const CaptureDevice& b) { return rank(a) < rank(b); });
-    return q.sources;
+QString PulseCaptureBackend::unavailableReason() const {
+    return m_watch->unavailableReason();
 }
 
 QAudioFormat PulseCaptureBackend::captureFormat(const QString&) {

@@ -5,18 +5,19 @@
 #include <QList>
 
 #include <atomic>
-
-struct pa_context;
-struct pa_threaded_mainloop;
+#include <memory>
 
 // Inputs and capture through the PulseAudio client API, which PulseAudio and PipeWire (through
 // pipewire-pulse) both serve.
 //
 // Sources are known by their server name and shown with the server's description; the default
-// source comes first and monitors of sinks last. Changes come from the server's subscription
-// events. A capture stream may not be moved by the server, so a source that vanishes, is
-// suspended, or a server that goes away ends the capture at once instead of feeding it from
-// another source.
+// source comes first and monitors of sinks last. The backend keeps the list itself, on a thread
+// of its own that talks to the server: it connects by itself, follows the server's change events,
+// and after a lost connection tries again every second until the server is back. Its owner only
+// reads the last list and hears when it changed; nothing it calls waits on the server.
+//
+// A capture stream may not be moved by the server, so a source that vanishes, is suspended, or a
+// server that goes away ends the capture at once instead of feeding it from another source.
 class PulseCaptureBackend : public CaptureBackend {
     Q_OBJECT
 
@@ -24,28 +25,29 @@ public:
     explicit PulseCaptureBackend(QObject* parent = nullptr);
     ~PulseCaptureBackend() override;
 
-    // Connects to the server named by the environment (PULSE_SERVER or the user's own); false
-    // when none answers. Without a connection the list is empty and it is tried again later.
+    // True when the environment names a server to talk to: PULSE_SERVER, unless all it names are
+    // local sockets that do not exist, or else the user's own socket. Looks at the environment
+    // and the file system only, never at the server.
+    static bool serverConfigured();
+
+    // Tries to connect now when no connection is up or on its way, instead of at the next retry.
+    // Returns at once, with serverConfigured(); the list follows by itself (inputsChanged).
     bool connectToServer();
 
     QString name() const override { return QStringLiteral("pulse"); }
     QList<CaptureDevice> inputs() override;
+    QString unavailableReason() const override;
     QAudioFormat captureFormat(const QString& deviceId) override;
     std::unique_ptr<CaptureSource> createSource() override;
     bool needsDeviceWatch() const override { return false; }
 
 private:
-    void disconnectFromServer();
-    // On the mainloop thread.
-    static void onContextState(pa_context* context, void* self);
-    static void onSubscription(pa_context* context, int type, unsigned index, void* self);
-    void notifyChanged();
-    void scheduleReconnect();
+    class ServerWatch;
 
-    pa_threaded_mainloop* m_loop = nullptr;
-    pa_context* m_context = nullptr;
-    // True while there is no connection: set on the mainloop thread when it is lost; the owner
-    // reconnects later.
-    std::atomic<bool> m_lost{true};
-    bool m_reconnectPending = false;  // owner's thread only
+    // Any thread: emits inputsChanged on the owner's thread, once for any number of changes
+    // published before it runs.
+    void announceChange();
+
+    std::atomic<bool> m_announcePending{false};
+    std::unique_ptr<ServerWatch> m_watch;
 };
