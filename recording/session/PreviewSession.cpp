@@ -1,5 +1,6 @@
 #include "PreviewSession.h"
 
+#include "AudioEngine.h"
 #include "AudioErrors.h"
 #include "OwnedThread.h"
 #include "PlaybackDecoder.h"
@@ -71,8 +72,8 @@ public:
         m_sink->start(m_device);
         if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
             if (error)
-                *error = QStringLiteral("Cannot play \"%1\": %2")
-                             .arg(name, audioErrorText(m_sink->error()));
+                *error = QStringLiteral("The sound output could not start: %1")
+                             .arg(audioErrorText(m_sink->error()));
             stop();
             return false;
         }
@@ -119,56 +120,57 @@ private:
 
 }  // namespace
 
-// The playback thread's body. The sink is made, run and destroyed on that thread; the owner hands
-// the decoder over before the thread starts.
+// The playback thread's body. The file is opened, and the sink made, run and destroyed, on that
+// thread: the file may sit on a slow disk, and the sink's start talks to the sound server. A start
+// that fails ends the session like a failed playback.
 void runPlayback(OwnedThread& thread, PreviewSession* session, const QAudioDevice& output,
-                 std::unique_ptr<PlaybackDecoder> decoder) {
+                 const QString& path) {
     const quint64 id = session->id();
-    PlaybackWorker worker(
-        [session, id](bool failed, const QString& text) { emit session->ended(id, failed, text); });
+    thread.reportStart();
+    QString error;
+    const int notStarted = int(EngineErrorCode::PlaybackNotStarted);
+    std::unique_ptr<PlaybackDecoder> decoder = PlaybackDecoder::open(path, &error);
+    if (!decoder) {
+        qCWarning(lcRecording).noquote() << "Preview of" << path << "did not start:" << error;
+        emit session->ended(id, notStarted, error);
+        return;
+    }
+    if (output.isNull()) {
+        qCWarning(lcRecording) << "Preview did not start: there is no audio output device";
+        emit session->ended(id, notStarted, QStringLiteral("There is no audio output device"));
+        return;
+    }
+    PlaybackWorker worker([session, id](bool failed, const QString& text) {
+        emit session->ended(id, failed ? int(EngineErrorCode::PlaybackFailed) : 0, text);
+    });
     QObject::connect(session, &PreviewSession::suspendRequested, &worker, &PlaybackWorker::suspend);
     QObject::connect(session, &PreviewSession::resumeRequested, &worker, &PlaybackWorker::resume);
-    QString error;
-    if (worker.start(output, std::move(decoder), &error)) {
-        thread.reportStart();
-        thread.runEventLoop();
-    } else {
-        thread.reportStart(error);
+    if (!worker.start(output, std::move(decoder), &error)) {
+        qCWarning(lcRecording).noquote() << "Preview did not start:" << error;
+        emit session->ended(id, notStarted, error);
+        return;
     }
+    qCDebug(lcRecording) << "Playing" << path << "to" << output.description();
+    thread.runEventLoop();
     worker.stop();
 }
 
 PreviewSession::PreviewSession(quint64 id) : m_id(id) {}
 
-std::unique_ptr<PreviewSession> PreviewSession::start(quint64 id, const QAudioDevice& output,
-                                                      std::unique_ptr<PlaybackDecoder> decoder,
-                                                      QString* error) {
-    const QString name = decoder ? decoder->path() : QString();
-    QString reason;
-    if (!decoder)
-        reason = QStringLiteral("No file is open");
-    else if (output.isNull())
-        reason = QStringLiteral("There is no audio output device");
-    if (!reason.isEmpty()) {
-        qCWarning(lcRecording).noquote() << "Preview did not start:" << reason;
-        if (error) *error = reason;
+std::unique_ptr<PreviewSession> PreviewSession::launch(quint64 id, const QAudioDevice& output,
+                                                       const QString& path, QString* error) {
+    if (path.isEmpty()) {
+        if (error) *error = QStringLiteral("No file is open");
         return nullptr;
     }
     std::unique_ptr<PreviewSession> s(new PreviewSession(id));
     PreviewSession* raw = s.get();
-    // The thread's body is copied when it starts; the decoder moves in through a shared holder.
-    auto handover = std::make_shared<std::unique_ptr<PlaybackDecoder>>(std::move(decoder));
     s->m_thread =
         std::make_unique<OwnedThread>(QStringLiteral("vospa-playback"), QThread::HighPriority,
-                                      [raw, output, handover](OwnedThread& self) {
-                                          runPlayback(self, raw, output, std::move(*handover));
+                                      [raw, output, path](OwnedThread& self) {
+                                          runPlayback(self, raw, output, path);
                                       });
-    if (!s->m_thread->begin(&reason)) {
-        qCWarning(lcRecording).noquote() << "Preview did not start:" << reason;
-        if (error) *error = reason;
-        return nullptr;
-    }
-    qCDebug(lcRecording) << "Playing" << name << "to" << output.description();
+    s->m_thread->launch();
     return s;
 }
 

@@ -6,19 +6,19 @@
 
 #include <memory>
 
-class PlaybackDecoder;
 class OwnedThread;
 
-// One preview: a playback thread owns a Qt audio sink that pulls decoded audio from the file as
-// it plays. The decoder is handed over before the thread starts and is destroyed on it.
+// One preview: a playback thread opens the file and owns a Qt audio sink that pulls decoded audio
+// from it as it plays. Nothing of it makes the owner wait: a file that cannot be played, or an
+// output that does not start, ends the session through ended().
 class PreviewSession : public QObject {
     Q_OBJECT
 
 public:
-    // Starts playing `decoder` to `output`. Null with *error when the output cannot be opened.
-    static std::unique_ptr<PreviewSession> start(quint64 id, const QAudioDevice& output,
-                                                 std::unique_ptr<PlaybackDecoder> decoder,
-                                                 QString* error);
+    // Starts playing the file at `path` to `output`. Null with *error only when no file is
+    // given; everything else that keeps it from playing comes through ended().
+    static std::unique_ptr<PreviewSession> launch(quint64 id, const QAudioDevice& output,
+                                                  const QString& path, QString* error);
     // Stops the sound and the thread.
     ~PreviewSession() override;
 
@@ -27,9 +27,9 @@ public:
     void resume() { emit resumeRequested(); }
 
 signals:
-    // Emitted from the playback thread when the file played to its end (failed == false) or the
-    // output failed.
-    void ended(quint64 id, bool failed, const QString& text);
+    // Emitted from the playback thread when the file played to its end (code 0), could not be
+    // played (EngineErrorCode::PlaybackNotStarted) or its output failed (PlaybackFailed).
+    void ended(quint64 id, int code, const QString& text);
 
     // To the playback thread.
     void suspendRequested();

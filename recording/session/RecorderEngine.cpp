@@ -1,7 +1,6 @@
 #include "RecorderEngine.h"
 
 #include "AudioFileWriter.h"
-#include "PlaybackDecoder.h"
 #include "PreviewSession.h"
 #include "QtCapture.h"
 #include "RecordingFormats.h"
@@ -18,6 +17,10 @@
 namespace {
 
 constexpr char kWaveInPrefix[] = "wavein://";
+// A source that cannot tell that its input stopped for good (Qt Multimedia): this much silence
+// ends the take. Long enough that a sound server which stalls for a few seconds and recovers
+// costs a gap, not the take.
+constexpr int kQtNoDataTimeoutMs = 10000;
 
 const char* stateName(RecorderEngine::State s) {
     switch (s) {
@@ -29,6 +32,8 @@ const char* stateName(RecorderEngine::State s) {
             return "Recording";
         case RecorderEngine::State::Paused:
             return "Paused";
+        case RecorderEngine::State::Finishing:
+            return "Finishing";
         case RecorderEngine::State::FileOpen:
             return "FileOpen";
         case RecorderEngine::State::Playing:
@@ -45,10 +50,13 @@ QString noLongerAvailable(const QString& name) {
 
 }  // namespace
 
-RecorderEngine::RecorderEngine(QObject* parent) : AudioEngine(parent) {}
+RecorderEngine::RecorderEngine(QObject* parent) : AudioEngine(parent) {
+    qRegisterMetaType<RecordingOutcome>();
+}
 
 RecorderEngine::RecorderEngine(std::unique_ptr<CaptureBackend> backend, QObject* parent)
     : AudioEngine(parent) {
+    qRegisterMetaType<RecordingOutcome>();
     adoptBackend(std::move(backend));
 }
 
@@ -72,6 +80,12 @@ QString RecorderEngine::backendName() {
 }
 
 RecorderEngine::~RecorderEngine() {
+    if (m_recording) {
+        // Only at the end of the program or of a test: the window waits for a take to be saved.
+        qCDebug(lcRecording) << "Engine destroyed while a take runs: finishing it first";
+        m_recording->requestFinish();
+        m_recording.reset();
+    }
     closeAll();
 }
 
@@ -81,11 +95,13 @@ bool RecorderEngine::transitionAllowed(State from, State to) {
     if (from == to || to == State::Idle) return true;
     switch (to) {
         case State::InputOpen:
-            return from == State::Idle || from == State::Recording || from == State::Paused;
+            return from == State::Idle || from == State::Finishing;
         case State::Recording:
             return from == State::InputOpen || from == State::Paused;
         case State::Paused:
             return from == State::Recording;
+        case State::Finishing:
+            return from == State::Recording || from == State::Paused;
         case State::FileOpen:
             return from == State::Idle || from == State::Playing || from == State::PlaybackPaused;
         case State::Playing:
@@ -108,6 +124,12 @@ void RecorderEngine::setState(State to) {
     m_state = to;
 }
 
+bool RecorderEngine::refuseWhileRecording() {
+    if (m_state == State::Finishing)
+        return fail(QStringLiteral("The last recording is still being saved"));
+    return fail(QStringLiteral("A recording is running: stop it first"));
+}
+
 // ---- devices ----
 
 std::optional<CaptureDevice> RecorderEngine::inputById(const QString& id) {
@@ -120,6 +142,10 @@ std::optional<CaptureDevice> RecorderEngine::inputById(const QString& id) {
 
 int RecorderEngine::EnumerateInputs() {
     return int(backend().inputs().size());
+}
+
+QString RecorderEngine::inputsUnavailableReason() const {
+    return m_backend ? m_backend->unavailableReason() : QString();
 }
 
 bool RecorderEngine::GetInputInfo(int index, InputDeviceInfo* info) {
@@ -151,23 +177,40 @@ bool RecorderEngine::SelectInput(int index) {
     return succeed();
 }
 
+bool RecorderEngine::SelectInputById(const QString& id) {
+    const std::optional<CaptureDevice> device = id.isEmpty() ? std::nullopt : inputById(id);
+    if (!device) {
+        m_selection = Selection::Invalid;
+        m_selectedId.clear();
+        m_selectedName.clear();
+        const QString why = inputsUnavailableReason();
+        return fail(why.isEmpty()
+                        ? QStringLiteral("The input device \"%1\" is not connected").arg(id)
+                        : why);
+    }
+    m_selection = Selection::Chosen;
+    m_selectedId = device->id;
+    m_selectedName = device->description;
+    qCDebug(lcRecording) << "Input selected by identity:" << m_selectedName << m_selectedId;
+    return succeed();
+}
+
 void RecorderEngine::onInputsChanged() {
     if (m_recording) m_recording->checkDevice();
+    emit inputsChanged();
 }
 
 // ---- sources ----
 
 void RecorderEngine::closeAll() {
-    QString ignored;
-    endRecording(&ignored);
     endPreview();
-    m_decoder.reset();
     m_playPath.clear();
     m_inputDevice.reset();
-    setState(State::Idle);
+    if (!m_recording) setState(State::Idle);
 }
 
 bool RecorderEngine::OpenSource(const QString& name, libZPlay::TStreamFormat) {
+    if (isRecording()) return refuseWhileRecording();
     if (!name.startsWith(QLatin1String(kWaveInPrefix)))
         return fail(QStringLiteral("Unknown source \"%1\": only wavein:// sources can be opened")
                         .arg(name));
@@ -181,7 +224,11 @@ bool RecorderEngine::OpenSource(const QString& name, libZPlay::TStreamFormat) {
         case Selection::Default: {
             // The first listed input: the system's default where it marks one.
             const auto inputs = backend().inputs();
-            if (inputs.isEmpty()) return fail(QStringLiteral("There is no audio input device"));
+            if (inputs.isEmpty()) {
+                const QString why = inputsUnavailableReason();
+                return fail(why.isEmpty() ? QStringLiteral("There is no audio input device")
+                                          : why);
+            }
             device = inputs.first();
             break;
         }
@@ -199,31 +246,27 @@ bool RecorderEngine::OpenSource(const QString& name, libZPlay::TStreamFormat) {
 }
 
 bool RecorderEngine::OpenSourceW(const QString& path, libZPlay::TStreamFormat) {
+    if (isRecording()) return refuseWhileRecording();
     closeAll();
-    QString error;
-    auto decoder = PlaybackDecoder::open(path, &error);
-    if (!decoder) return fail(error);
-    m_decoder = std::move(decoder);
+    if (path.isEmpty()) return fail(QStringLiteral("No file name was given"));
+    // The file itself is opened on the playback thread: it may sit on a slow or hung disk.
     m_playPath = path;
     setState(State::FileOpen);
     return succeed();
 }
 
 bool RecorderEngine::Close() {
-    QString error;
-    const bool ok = endRecording(&error);
+    if (isRecording()) return refuseWhileRecording();
     closeAll();
     m_outputPath.clear();
-    return ok ? succeed() : fail(error);
+    return succeed();
 }
 
 bool RecorderEngine::SetOutputFile(const QString& path, libZPlay::TStreamFormat format, int) {
+    if (isRecording()) return refuseWhileRecording();
     if (!formats::byCode(format))
         return fail(QStringLiteral("Unknown recording format code %1").arg(int(format)));
     if (path.isEmpty()) return fail(QStringLiteral("No output file name was given"));
-    // A new file while recording ends the running recording first: its file is complete.
-    QString ignored;
-    endRecording(&ignored);
     m_outputPath = path;
     m_outputFormat = format;
     return succeed();
@@ -243,6 +286,8 @@ bool RecorderEngine::Play() {
             return startRecording();
         case State::FileOpen:
             return startPreview();
+        case State::Finishing:
+            return refuseWhileRecording();
         case State::Idle:
             break;
     }
@@ -265,6 +310,7 @@ bool RecorderEngine::startRecording() {
     params.deviceId = device->id;
     params.deviceName = device->description;
     params.path = m_outputPath;
+    params.fileFormat = m_outputFormat;
     // The recording format, or the input's own where it cannot deliver that, converted later.
     params.format = backend().captureFormat(device->id);
     if (!CaptureConverter::isRecordingFormat(params.format))
@@ -278,25 +324,27 @@ bool RecorderEngine::startRecording() {
             return std::any_of(inputs.begin(), inputs.end(),
                                [&](const CaptureDevice& d) { return d.id == id; });
         };
+        params.noDataTimeoutMs = kQtNoDataTimeoutMs;
     }
     params.ringFrames = m_ringFrames;
     params.publishPeak = [this](int channel, float value) { setPeak(channel, value); };
+    params.rescueFolder = m_rescueFolder;
+    params.makeWriter = [factory = m_writerFactory](const QString& path,
+                                                    libZPlay::TStreamFormat format, QString* error,
+                                                    bool* fileExisted) {
+        return factory ? factory(path, format, error)
+                       : AudioFileWriter::create(path, format, error, fileExisted);
+    };
 
     QString error;
-    params.writer = m_writerFactory ? m_writerFactory(m_outputPath, m_outputFormat, &error)
-                                    : AudioFileWriter::create(m_outputPath, m_outputFormat, &error);
-    if (!params.writer) {
-        qCWarning(lcRecording).noquote() << "Cannot create" << m_outputPath << error;
-        return fail(error.isEmpty() ? QStringLiteral("Cannot create \"%1\"").arg(m_outputPath)
-                                    : error);
-    }
-    if (!m_rescueFolder.isEmpty()) params.writer->setRescueFolder(m_rescueFolder);
-
-    auto session = RecordingSession::start(std::move(params), &error);
+    auto session = RecordingSession::launch(std::move(params), &error);
     if (!session) return fail(error);
-    connect(session.get(), &RecordingSession::endedByItself, this,
-            &RecorderEngine::onRecordingEnded, Qt::QueuedConnection);
+    connect(session.get(), &RecordingSession::started, this, &RecorderEngine::onRecordingStarted,
+            Qt::QueuedConnection);
+    connect(session.get(), &RecordingSession::finished, this,
+            &RecorderEngine::onRecordingFinished, Qt::QueuedConnection);
     m_recording = std::move(session);
+    m_captureRunning = false;
     m_lastRecording = RecordingOutcome();
     // Each recording names its own file: a second Play without SetOutputFile must not overwrite
     // this one.
@@ -305,16 +353,14 @@ bool RecorderEngine::startRecording() {
     return succeed();
 }
 
+std::int64_t RecorderEngine::recordedFrames() const {
+    return m_recording ? m_recording->recordedFrames() : m_lastRecording.framesWritten;
+}
+
 bool RecorderEngine::startPreview() {
-    if (!m_decoder) {
-        // Played before and stopped: start again from the beginning.
-        QString error;
-        m_decoder = PlaybackDecoder::open(m_playPath, &error);
-        if (!m_decoder) return fail(error);
-    }
     QString error;
-    auto session = PreviewSession::start(m_nextId++, QMediaDevices::defaultAudioOutput(),
-                                         std::move(m_decoder), &error);
+    auto session = PreviewSession::launch(m_nextId++, QMediaDevices::defaultAudioOutput(),
+                                          m_playPath, &error);
     if (!session) return fail(error);
     connect(session.get(), &PreviewSession::ended, this, &RecorderEngine::onPreviewEnded,
             Qt::QueuedConnection);
@@ -324,14 +370,19 @@ bool RecorderEngine::startPreview() {
 }
 
 bool RecorderEngine::Stop() {
-    if (isRecording()) {
-        QString error;
-        return endRecording(&error) ? succeed() : fail(error);
-    }
-    if (isPlaying()) {
-        endPreview();
-        // The next Play starts the file from its beginning.
-        m_decoder.reset();
+    switch (m_state) {
+        case State::Recording:
+        case State::Paused:
+            m_recording->requestFinish();
+            setState(State::Finishing);
+            return succeed();
+        case State::Playing:
+        case State::PlaybackPaused:
+            // The next Play starts the file from its beginning.
+            endPreview();
+            return succeed();
+        default:
+            break;
     }
     return succeed();
 }
@@ -349,6 +400,8 @@ bool RecorderEngine::Pause() {
         case State::Paused:
         case State::PlaybackPaused:
             return succeed();
+        case State::Finishing:
+            return refuseWhileRecording();
         default:
             break;
     }
@@ -368,6 +421,8 @@ bool RecorderEngine::Resume() {
         case State::Recording:
         case State::Playing:
             return succeed();
+        case State::Finishing:
+            return refuseWhileRecording();
         default:
             break;
     }
@@ -376,20 +431,29 @@ bool RecorderEngine::Resume() {
 
 // ---- endings ----
 
-bool RecorderEngine::endRecording(QString* error) {
-    if (!m_recording) return true;
+void RecorderEngine::onRecordingStarted(quint64 id) {
+    if (!m_recording || m_recording->id() != id) return;
+    m_captureRunning = true;
+    emit recordingStarted();
+}
+
+void RecorderEngine::onRecordingFinished(quint64 id) {
+    if (!m_recording || m_recording->id() != id) return;
     std::unique_ptr<RecordingSession> session = std::move(m_recording);
-    m_lastRecording = session->finish();
-    const QString writeError = session->writeError();
+    m_lastRecording = session->takeOutcome();
     session.reset();
+    m_captureRunning = false;
     setPeak(0, 0.0f);
     setPeak(1, 0.0f);
     setState(State::InputOpen);
-    if (!writeError.isEmpty()) {
-        *error = writeError;
-        return false;
+    const RecordingOutcome outcome = m_lastRecording;
+    emit recordingFinished(outcome);
+    if (outcome.started && outcome.endCode != 0) {
+        QString text = outcome.endReason;
+        if (!outcome.error.isEmpty() && !outcome.error.startsWith(text))
+            text += QStringLiteral("; ") + outcome.error;
+        emit engineError(outcome.endCode, text);
     }
-    return true;
 }
 
 void RecorderEngine::endPreview() {
@@ -398,21 +462,10 @@ void RecorderEngine::endPreview() {
     setState(State::FileOpen);
 }
 
-void RecorderEngine::onRecordingEnded(quint64 id) {
-    if (!m_recording || m_recording->id() != id) return;  // already ended by the owner
-    const FaultRecord::Fault fault = m_recording->fault();
-    QString text = fault.text;
-    QString finishError;
-    endRecording(&finishError);
-    if (!finishError.isEmpty() && finishError != text) text += QStringLiteral("; ") + finishError;
-    emit engineError(fault.code ? fault.code : int(EngineErrorCode::Other), text);
-}
-
-void RecorderEngine::onPreviewEnded(quint64 id, bool failed, const QString& text) {
+void RecorderEngine::onPreviewEnded(quint64 id, int code, const QString& text) {
     if (!m_preview || m_preview->id() != id) return;
     endPreview();
-    m_decoder.reset();
-    if (failed) emit engineError(int(EngineErrorCode::PlaybackFailed), text);
+    if (code != 0) emit engineError(code, text);
 }
 
 std::unique_ptr<CaptureBackend> createCaptureBackend(QObject* parent) {
@@ -420,12 +473,15 @@ std::unique_ptr<CaptureBackend> createCaptureBackend(QObject* parent) {
     if (!forced.isEmpty() && forced != QLatin1String("qt") && forced != QLatin1String("pulse"))
         qCWarning(lcRecording) << "VOSPA_AUDIO_BACKEND must be qt or pulse, not" << forced;
 #ifdef VOSPA_HAVE_PULSE
-    if (forced != QLatin1String("qt")) {
-        auto pulse = std::make_unique<PulseCaptureBackend>(parent);
-        // Forced, it is kept without a server too: it connects once one answers.
-        if (pulse->connectToServer() || forced == QLatin1String("pulse")) return pulse;
-        qCDebug(lcRecording) << "No PulseAudio server answers; recording through Qt Multimedia";
-    }
+    // Decided from the environment alone: asking the server could hang the window for as long
+    // as the server does. The PulseAudio backend connects by itself, and again whenever the
+    // server comes back; forced, it is kept without a server too.
+    if (forced == QLatin1String("pulse") ||
+        (forced != QLatin1String("qt") && PulseCaptureBackend::serverConfigured()))
+        return std::make_unique<PulseCaptureBackend>(parent);
+    if (forced != QLatin1String("qt"))
+        qCDebug(lcRecording) << "No PulseAudio server is configured; recording through Qt "
+                                "Multimedia";
 #else
     if (forced == QLatin1String("pulse"))
         qCWarning(lcRecording) << "This build has no PulseAudio backend; using Qt Multimedia";

@@ -12,7 +12,6 @@
 #include <optional>
 
 class AudioFileWriter;
-class PlaybackDecoder;
 class PreviewSession;
 class RecordingSession;
 
@@ -20,9 +19,9 @@ class RecordingSession;
 // Qt Multimedia elsewhere), playback through Qt Multimedia, files through FFmpeg.
 //
 // It keeps an explicit state and hands the work to one session at a time: a RecordingSession
-// (capture thread, ring, encoder thread, device watch, fault record) or a PreviewSession (decoder
-// and playback thread). Every call comes from the owner's thread; sessions report back to it
-// through queued signals.
+// (session thread with file, capture, ring, encoder and sync, device watch, fault record) or a
+// PreviewSession (decoder and playback thread). Every call comes from the owner's thread and
+// returns at once; sessions report back to it through queued signals.
 //
 // Inputs are remembered by identity: SelectInput resolves the index against the list of that
 // moment, and a device that has gone since is refused by name, never replaced by whatever sits at
@@ -34,8 +33,9 @@ public:
     enum class State {
         Idle,       // nothing open
         InputOpen,  // an input is open, not recording
-        Recording,
-        Paused,    // recording, paused
+        Recording,  // a take runs (its capture may still be starting)
+        Paused,     // recording, paused
+        Finishing,  // Stop was asked for (or the take ended by itself): its file is being saved
         FileOpen,  // a file is open for preview, not playing
         Playing,
         PlaybackPaused,  // playing, paused
@@ -57,6 +57,8 @@ public:
     bool GetInputInfo(int index, InputDeviceInfo* info) override;
     bool SelectInput(int index) override;
     bool SetOutputFile(const QString& path, libZPlay::TStreamFormat format, int flag) override;
+    bool SelectInputById(const QString& id) override;
+    QString inputsUnavailableReason() const override;
 
     RecordingOutcome lastRecording() const override { return m_lastRecording; }
     void setRescueFolder(const QString& folder) override { m_rescueFolder = folder; }
@@ -64,11 +66,20 @@ public:
     State state() const { return m_state; }
     // The capture backend's name: "qt" or "pulse".
     QString backendName();
-    // A recording runs (or is paused).
-    bool isRecording() const { return m_state == State::Recording || m_state == State::Paused; }
+    // A recording runs (or is paused, or is being saved).
+    bool isRecording() const override {
+        return m_state == State::Recording || m_state == State::Paused ||
+               m_state == State::Finishing;
+    }
+    bool isFinishing() const override { return m_state == State::Finishing; }
+    // The capture of the running take delivers (recordingStarted() was emitted).
+    bool captureRunning() const { return m_captureRunning; }
+    std::int64_t recordedFrames() const override;
     // A file is being played (or is paused).
     bool isPlaying() const { return m_state == State::Playing || m_state == State::PlaybackPaused; }
     bool isPaused() const { return m_state == State::Paused || m_state == State::PlaybackPaused; }
+    // Where the last take's file was asked to go (the path of the next take, once it is set).
+    QString outputPath() const { return m_outputPath; }
 
     // ---- test hooks ----
     // Makes the file writer of each new recording; the default is AudioFileWriter::create. Lets
@@ -86,16 +97,16 @@ private:
 
     bool startRecording();
     bool startPreview();
-    // Ends a running recording (its file complete) and returns to InputOpen; false with *error
-    // when the file could not be written completely.
-    bool endRecording(QString* error);
+    // Refuses what cannot be done while a take runs or is being saved.
+    bool refuseWhileRecording();
     // Ends a running preview and returns to FileOpen.
     void endPreview();
-    // Ends whatever runs and forgets what was open.
+    // Ends a preview and forgets what was open. Never called while a take runs.
     void closeAll();
 
-    void onRecordingEnded(quint64 id);
-    void onPreviewEnded(quint64 id, bool failed, const QString& text);
+    void onRecordingStarted(quint64 id);
+    void onRecordingFinished(quint64 id);
+    void onPreviewEnded(quint64 id, int code, const QString& text);
     void onInputsChanged();
 
     // The listed input with this identity, if it is listed.
@@ -120,10 +131,10 @@ private:
     WriterFactory m_writerFactory;
     std::size_t m_ringFrames = 0;
     std::unique_ptr<RecordingSession> m_recording;
+    bool m_captureRunning = false;
     RecordingOutcome m_lastRecording;
 
     QString m_playPath;
-    std::unique_ptr<PlaybackDecoder> m_decoder;
     std::unique_ptr<PreviewSession> m_preview;
 
     quint64 m_nextId = 1;

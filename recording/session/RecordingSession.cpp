@@ -1,6 +1,7 @@
 #include "RecordingSession.h"
 
 #include "AudioFileWriter.h"
+#include "OwnedThread.h"
 #include "RecordingFormats.h"
 #include "SessionLogging.h"
 
@@ -16,10 +17,10 @@
 
 namespace {
 
-std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+constexpr std::int64_t kNsPerMs = 1000000;
+
+std::int64_t nowNs() {
+    return captureClockNs();
 }
 
 // The widest frame the capture callback can carry over between two calls.
@@ -41,10 +42,14 @@ public:
           m_frameBytes(std::size_t(session->m_format.bytesPerFrame())),
           m_channels(std::max(1, session->m_format.channelCount())),
           m_bytesPerSample(std::max(1, session->m_format.bytesPerSample())),
-          m_framesPerUpdate(std::max(1, session->m_format.sampleRate() / 20)) {}
+          m_framesPerUpdate(std::max(1, session->m_format.sampleRate() / 20)),
+          m_rate(std::max(1, session->m_format.sampleRate())) {}
 
     // `data` null: `len` bytes of silence.
     void feed(const char* data, std::size_t len) {
+        const std::int64_t now = nowNs();
+        m_session->m_lastDataNs.store(now, std::memory_order_relaxed);
+        countAgainstClock(len, now);
         if (data) {
             feedBytes(data, len);
             return;
@@ -57,8 +62,22 @@ public:
     }
 
 private:
+    // Every frame the system delivers counts, paused or not: the stream's time goes on.
+    void countAgainstClock(std::size_t len, std::int64_t now) {
+        m_bytesSeen += len;
+        const std::int64_t frames = std::int64_t(m_bytesSeen / m_frameBytes) - m_framesSeen;
+        m_framesSeen += frames;
+        GapMeter& gaps = m_session->m_gaps;
+        if (!m_clockStarted) {
+            // From the first audio on: how long the stream took to start is no loss.
+            m_clockStarted = true;
+            gaps.begin(now - frames * 1000000000 / m_rate);
+        }
+        gaps.delivered(frames, now);
+        m_session->m_lostFrames.store(gaps.lostFrames(), std::memory_order_relaxed);
+    }
+
     void feedBytes(const char* data, std::size_t len) {
-        m_session->m_lastDataMs.store(nowMs(), std::memory_order_relaxed);
         const bool paused = m_session->m_paused.load(std::memory_order_relaxed);
         const char* at = data;
         std::size_t left = len;
@@ -141,6 +160,10 @@ private:
     const int m_channels;
     const int m_bytesPerSample;
     const int m_framesPerUpdate;
+    const std::int64_t m_rate;
+    std::size_t m_bytesSeen = 0;
+    std::int64_t m_framesSeen = 0;
+    bool m_clockStarted = false;
     int m_frames = 0;
     float m_peak[2] = {0.0f, 0.0f};
     std::array<char, kMaxFrameBytes> m_carry{};
@@ -152,64 +175,44 @@ RecordingSession::RecordingSession(Params& params)
       m_deviceId(params.deviceId),
       m_format(params.format),
       m_path(params.path),
+      m_fileFormat(params.fileFormat),
       m_deviceName(params.deviceName),
-      m_writer(std::move(params.writer)),
+      m_rescueFolder(params.rescueFolder),
+      m_noDataTimeoutMs(params.noDataTimeoutMs),
+      m_makeWriter(std::move(params.makeWriter)),
       m_publishPeak(std::move(params.publishPeak)),
-      m_deviceListed(std::move(params.deviceListed)) {
+      m_deviceListed(std::move(params.deviceListed)),
+      m_gaps(std::max(1, params.format.sampleRate()),
+             std::int64_t(kGapThresholdMs) * std::max(1, params.format.sampleRate()) / 1000,
+             std::int64_t(kGapSettleMs) * kNsPerMs) {
     const std::size_t frames =
         params.ringFrames > 0
             ? params.ringFrames
             : std::size_t(kDefaultRingSeconds) * std::size_t(std::max(1, m_format.sampleRate()));
     m_ring =
         std::make_unique<FrameRing>(std::size_t(std::max(1, m_format.bytesPerFrame())), frames);
+    m_source = std::move(params.source);
 }
 
-std::unique_ptr<RecordingSession> RecordingSession::start(Params params, QString* error) {
-    auto fail = [&](const QString& reason) -> std::unique_ptr<RecordingSession> {
-        if (params.writer) {
-            params.writer->finish();
-            params.writer.reset();
-            QFile::remove(params.path);
-        }
-        qCWarning(lcRecording) << "Recording did not start:" << reason;
+std::unique_ptr<RecordingSession> RecordingSession::launch(Params params, QString* error) {
+    auto refuse = [&](const QString& reason) -> std::unique_ptr<RecordingSession> {
+        qCWarning(lcRecording).noquote() << "Recording did not start:" << reason;
         if (error) *error = reason;
         return nullptr;
     };
-    if (!params.writer) return fail(QStringLiteral("No file to record into"));
     const QString name = params.deviceName;
+    if (!params.makeWriter) return refuse(QStringLiteral("No file to record into"));
     if (!params.source)
-        return fail(QStringLiteral("Cannot record from \"%1\": no capture source").arg(name));
+        return refuse(QStringLiteral("Cannot record from \"%1\": no capture source").arg(name));
     if (!params.format.isValid() || params.format.bytesPerFrame() > kMaxFrameBytes)
-        return fail(QStringLiteral("Cannot record from \"%1\": no usable audio format").arg(name));
+        return refuse(
+            QStringLiteral("Cannot record from \"%1\": no usable audio format").arg(name));
 
     std::unique_ptr<RecordingSession> s(new RecordingSession(params));
-    QString reason;
-    if (!s->m_converter.setInputFormat(s->m_format, &reason)) {
-        params.writer = std::move(s->m_writer);
-        return fail(QStringLiteral("Cannot record from \"%1\": %2").arg(name, reason));
-    }
-
-    s->m_lastDataMs.store(nowMs());
-    s->m_feed = std::make_unique<CaptureFeed>(s.get());
-    s->m_source = std::move(params.source);
     RecordingSession* raw = s.get();
-    CaptureFeed* feed = s->m_feed.get();
-    const bool started = s->m_source->start(
-        s->m_deviceId, s->m_format,
-        [feed](const char* data, std::size_t bytes) { feed->feed(data, bytes); },
-        [raw](const QString& why) {
-            raw->raiseFault(
-                EngineErrorCode::DeviceLost,
-                QStringLiteral("Recording from \"%1\" ended: %2").arg(raw->m_deviceName, why));
-        },
-        &reason);
-    if (!started) {
-        s->m_source.reset();
-        params.writer = std::move(s->m_writer);
-        return fail(QStringLiteral("Cannot record from \"%1\": %2").arg(name, reason));
-    }
-    s->m_encoder = std::thread(&RecordingSession::encoderMain, s.get());
-
+    s->m_thread = std::make_unique<OwnedThread>(QStringLiteral("vospa-encoder"),
+                                                QThread::HighPriority,
+                                                [raw](OwnedThread& self) { raw->run(self); });
     if (s->m_deviceListed) {
         // Qt 6.4's PulseAudio backend updates its device list but never says so, and PulseAudio
         // quietly moves a stream whose source vanished onto another one: only looking at the
@@ -219,6 +222,7 @@ std::unique_ptr<RecordingSession> RecordingSession::start(Params params, QString
         connect(s->m_devicePoll, &QTimer::timeout, s.get(), &RecordingSession::checkDevice);
         s->m_devicePoll->start();
     }
+    s->m_thread->launch();
     qCDebug(lcRecording) << "Recording" << s->m_path << "from" << name << "as"
                          << s->m_format.sampleRate() << "Hz" << s->m_format.channelCount()
                          << "channels," << s->m_ring->capacityFrames() << "frames of ring";
@@ -226,11 +230,25 @@ std::unique_ptr<RecordingSession> RecordingSession::start(Params params, QString
 }
 
 RecordingSession::~RecordingSession() {
-    finish();
+    requestFinish();
+    if (m_thread) m_thread->end();
 }
 
 void RecordingSession::setPaused(bool paused) {
     m_paused.store(paused, std::memory_order_relaxed);
+}
+
+void RecordingSession::requestFinish() {
+    if (m_devicePoll) m_devicePoll->stop();
+    if (!m_stopRequested.exchange(true, std::memory_order_acq_rel))
+        m_stopAtNs.store(nowNs(), std::memory_order_release);
+}
+
+RecordingOutcome RecordingSession::takeOutcome() {
+    // Joining the thread is what makes everything it wrote visible here (to the thread checker
+    // too); after finished() it has ended, so this does not wait.
+    if (m_thread) m_thread->end();
+    return m_outcome;
 }
 
 void RecordingSession::raiseFault(EngineErrorCode code, const QString& text) {
@@ -239,7 +257,7 @@ void RecordingSession::raiseFault(EngineErrorCode code, const QString& text) {
 }
 
 void RecordingSession::checkDevice() {
-    if (!m_deviceListed || m_outcome || m_fault.code() != 0) return;
+    if (!m_deviceListed || m_over.load(std::memory_order_acquire) || m_fault.code() != 0) return;
     if (m_deviceListed()) {
         // Everything delivered up to now came from this input.
         m_pushedWhenLastListed = m_pushedFrames.load(std::memory_order_relaxed);
@@ -252,58 +270,114 @@ void RecordingSession::checkDevice() {
                QStringLiteral("The input device \"%1\" was removed").arg(m_deviceName));
 }
 
-void RecordingSession::stopCapture() {
-    if (m_source) m_source->stop();
-}
+// ---- session thread ----
 
-RecordingOutcome RecordingSession::finish() {
-    if (m_outcome) return *m_outcome;
-    if (m_devicePoll) m_devicePoll->stop();
-    // Capture first: once it has stopped, everything it delivered is in the ring, and the
-    // encoder drains all of it before it sees the stop request.
-    stopCapture();
-    m_stopRequested.store(true, std::memory_order_release);
-    if (m_encoder.joinable()) m_encoder.join();
-
-    RecordingOutcome out;
-    const FaultRecord::Fault fault = m_fault.get();
-    if (m_writer) {
-        out.path = m_writer->finalPath();
-        out.rescued = m_writer->rescued();
-        out.framesWritten = m_writer->framesWritten();
+void RecordingSession::run(OwnedThread& thread) {
+    // Nobody waits for this thread's start: started() and finished() tell.
+    thread.reportStart();
+    QString error;
+    bool existed = false;
+    m_writer = m_makeWriter(m_path, m_fileFormat, &error, &existed);
+    if (!m_writer) {
+        if (error.isEmpty()) error = QStringLiteral("Cannot create \"%1\"").arg(m_path);
+        qCWarning(lcRecording).noquote() << "Recording did not start:" << error;
+        m_outcome = describe(false, error, existed);
+        emit finished(m_id);
+        return;
     }
-    out.framesDropped = m_droppedFrames.load(std::memory_order_relaxed);
-    if (fault.code == int(EngineErrorCode::WriteFailed))
-        m_writeError = fault.text;
-    else if (!m_finishError.isEmpty())
-        m_writeError = m_finishError;
-    QStringList why;
-    if (fault) why << fault.text;
-    if (!m_finishError.isEmpty() && m_finishError != fault.text) why << m_finishError;
-    if (out.framesDropped > 0)
-        why << QStringLiteral(
-                   "%1 s of captured audio were dropped because the recording fell "
-                   "behind")
-                   .arg(double(out.framesDropped) / std::max(1, m_format.sampleRate()), 0, 'f', 1);
-    out.error = why.join(QStringLiteral("; "));
-    if (out.rescued) qCWarning(lcRecording) << "Recording was rescued to" << out.path;
-    qCDebug(lcRecording) << "Recording" << out.path << "finished:" << out.framesWritten
-                         << "frames written," << out.framesDropped << "dropped";
-    m_outcome = out;
-    return out;
+    if (!m_rescueFolder.isEmpty()) m_writer->setRescueFolder(m_rescueFolder);
+
+    QString reason;
+    bool capturing = false;
+    if (!m_converter.setInputFormat(m_format, &reason)) {
+        error = QStringLiteral("Cannot record from \"%1\": %2").arg(m_deviceName, reason);
+    } else if (!m_stopRequested.load(std::memory_order_acquire)) {
+        capturing = startCapture(&error);
+    }
+    if (!capturing) {
+        // A start that failed, or a Stop before the capture ran: no file is left behind.
+        m_writer->finish();
+        QFile::remove(m_path);
+        if (!error.isEmpty())
+            qCWarning(lcRecording).noquote() << "Recording did not start:" << error;
+        m_over.store(true, std::memory_order_release);
+        m_outcome = describe(false, error, false);
+        emit finished(m_id);
+        return;
+    }
+    emit started(m_id);
+
+    m_syncThread = std::make_unique<OwnedThread>(QStringLiteral("vospa-sync"),
+                                                 QThread::NormalPriority,
+                                                 [this](OwnedThread&) { syncMain(); });
+    m_syncThread->setEndHook([this] {
+        std::lock_guard lock(m_syncMutex);
+        m_syncEnding = true;
+        m_syncWake.notify_one();
+    });
+    m_syncThread->launch();
+
+    encode();
+    finishFile();
+    emit finished(m_id);
 }
 
-// ---- encoder thread ----
+bool RecordingSession::startCapture(QString* error) {
+    m_clockStartNs = nowNs();
+    m_wallStart = QDateTime::currentDateTime();
+    m_lastDataNs.store(m_clockStartNs, std::memory_order_relaxed);
+    m_feed = std::make_unique<CaptureFeed>(this);
+    CaptureFeed* feed = m_feed.get();
+    QString reason;
+    const bool ok = m_source->start(
+        m_deviceId, m_format,
+        [feed](const char* data, std::size_t bytes) { feed->feed(data, bytes); },
+        [this](const QString& why) {
+            raiseFault(EngineErrorCode::DeviceLost,
+                       QStringLiteral("Recording from \"%1\" ended: %2").arg(m_deviceName, why));
+        },
+        &reason);
+    if (!ok) {
+        m_source.reset();
+        *error = QStringLiteral("Cannot record from \"%1\": %2").arg(m_deviceName, reason);
+    }
+    return ok;
+}
 
-void RecordingSession::encoderMain() {
+void RecordingSession::requestSync() {
+    std::lock_guard lock(m_syncMutex);
+    if (m_syncWanted) return;
+    m_syncWanted = true;
+    m_syncWake.notify_one();
+}
+
+void RecordingSession::syncMain() {
+    for (;;) {
+        {
+            std::unique_lock lock(m_syncMutex);
+            m_syncWake.wait(lock, [this] { return m_syncWanted || m_syncEnding; });
+            // The file's last sync is finish()'s, right after this thread ends.
+            if (m_syncEnding) return;
+            m_syncWanted = false;
+        }
+        // A failure is kept by the writer: the encoder's next write or flush reports it.
+        m_writer->syncToStorage();
+    }
+}
+
+void RecordingSession::encode() {
     AudioFileWriter& writer = *m_writer;
     FrameRing& ring = *m_ring;
     // About 100 ms per pass.
     const std::size_t chunkFrames = std::size_t(std::max(441, m_format.sampleRate() / 10));
     std::vector<char> chunk(ring.frameBytes() * chunkFrames);
-    std::int64_t lastFlush = nowMs();
-    std::int64_t consumed = 0;
+    std::int64_t lastFlushNs = nowNs();
+    std::int64_t lastPassNs = lastFlushNs;
+    // Silence is measured from here: moved on when this thread itself was held up (the whole
+    // program stopped), so the capture gets the chance to deliver what came meanwhile.
+    std::int64_t silentSinceNs = lastFlushNs;
     std::int64_t droppedSeen = 0;
+    std::int64_t lostSeen = 0;
     bool dropping = false;
 
     auto writeFailed = [&] {
@@ -311,7 +385,7 @@ void RecordingSession::encoderMain() {
                    QStringLiteral("Writing \"%1\" failed: %2").arg(m_path, writer.errorString()));
     };
     // Logged here rather than in the capture callback, which must never block.
-    auto noteDrops = [&] {
+    auto noteTrouble = [&] {
         const std::int64_t dropped = m_droppedFrames.load(std::memory_order_relaxed);
         if (dropped != droppedSeen) {
             if (!dropping)
@@ -323,30 +397,42 @@ void RecordingSession::encoderMain() {
             dropping = false;
             qCDebug(lcRecording) << "Recording caught up;" << dropped << "frames dropped so far";
         }
+        const std::int64_t lost = m_lostFrames.load(std::memory_order_relaxed);
+        if (lost != lostSeen) {
+            qCWarning(lcRecording).noquote()
+                << QStringLiteral("%1 s of audio never arrived for %2 (the program, the sound "
+                                  "server or the machine stopped for a while)")
+                       .arg(double(lost - lostSeen) / std::max(1, m_format.sampleRate()), 0, 'f',
+                            1)
+                       .arg(m_path);
+            lostSeen = lost;
+        }
     };
 
     bool gathered = false;
     for (;;) {
-        // Read the stop request before the fill level: once capture has stopped, everything it
-        // delivered is then visible in the ring.
-        const bool stopping = m_stopRequested.load(std::memory_order_acquire);
-        const int fault = m_fault.code();
-        if (fault == int(EngineErrorCode::WriteFailed)) break;
-
-        std::size_t available = ring.available();
-        if (fault) {
-            // The limit was stored before the fault was raised, so it is current here.
-            const std::int64_t keep = m_keepFrames.load(std::memory_order_relaxed);
-            available = std::size_t(
-                std::min<std::int64_t>(std::int64_t(available), keep - std::min(keep, consumed)));
+        if (m_stopRequested.load(std::memory_order_acquire)) break;
+        if (m_fault.code() != 0) {
+            m_endedByItself = true;
+            break;
         }
-        if (available < chunkFrames && !stopping && !fault && !gathered) {
-            if (available == 0 &&
-                nowMs() - m_lastDataMs.load(std::memory_order_relaxed) > kNoDataTimeoutMs) {
-                raiseFault(EngineErrorCode::DeviceLost,
-                           QStringLiteral("The input device \"%1\" stopped delivering audio")
-                               .arg(m_deviceName));
-                continue;
+
+        const std::int64_t now = nowNs();
+        if (now - lastPassNs > std::int64_t(1000) * kNsPerMs) silentSinceNs = now;
+        lastPassNs = now;
+
+        const std::size_t available = ring.available();
+        if (available < chunkFrames && !gathered) {
+            if (available == 0 && m_noDataTimeoutMs > 0) {
+                const std::int64_t since =
+                    std::max(silentSinceNs, m_lastDataNs.load(std::memory_order_relaxed));
+                if (now - since > std::int64_t(m_noDataTimeoutMs) * kNsPerMs) {
+                    raiseFault(EngineErrorCode::DeviceLost,
+                               QStringLiteral("The input device \"%1\" stopped delivering audio")
+                                   .arg(m_deviceName));
+                    m_endedByItself = true;
+                    break;
+                }
             }
             // Less than a pass's worth: let it gather once instead of waking for every piece
             // the capture delivers.
@@ -355,53 +441,141 @@ void RecordingSession::encoderMain() {
             continue;
         }
         gathered = false;
-        if (available > 0) {
-            const std::size_t n = ring.pop(chunk.data(), std::min(available, chunkFrames));
-            consumed += std::int64_t(n);
-            const std::int16_t* out = nullptr;
-            std::int64_t frames = 0;
-            if (!m_converter.convert(chunk.data(), std::int64_t(n), &out, &frames)) {
-                raiseFault(EngineErrorCode::WriteFailed,
-                           QStringLiteral("Converting the input audio failed"));
-                break;
-            }
-            if (frames > 0 && !writer.write(out, frames)) {
-                writeFailed();
-                break;
-            }
-        } else if (stopping || fault) {
-            break;
+        if (available > 0 && !encodeFrom(ring, chunk, chunkFrames, available)) {
+            m_endedByItself = true;
+            return;
         }
-        noteDrops();
+        noteTrouble();
 
-        if (nowMs() - lastFlush >= kFlushIntervalMs) {
-            lastFlush = nowMs();
-            if (!writer.flushToDisk()) {
+        if (nowNs() - lastFlushNs >= std::int64_t(kFlushIntervalMs) * kNsPerMs) {
+            lastFlushNs = nowNs();
+            // Hand the file to the system (a crash of the program loses nothing written so far)
+            // and ask for the storage sync in the background (a power cut loses little).
+            if (!writer.flush()) {
                 writeFailed();
-                break;
+                m_endedByItself = true;
+                return;
             }
+            requestSync();
         }
     }
+    noteTrouble();
+}
 
+bool RecordingSession::encodeFrom(FrameRing& ring, std::vector<char>& chunk,
+                                  std::size_t chunkFrames, std::size_t available) {
+    const std::int64_t keep = m_keepFrames.load(std::memory_order_relaxed);
+    if (m_fault.code() != 0) {
+        // The limit was stored before the fault was raised, so it is current here.
+        available = std::size_t(std::min<std::int64_t>(
+            std::int64_t(available), keep - std::min(keep, m_consumed)));
+        if (available == 0) return true;
+    }
+    const std::size_t n = ring.pop(chunk.data(), std::min(available, chunkFrames));
+    m_consumed += std::int64_t(n);
+    const std::int16_t* out = nullptr;
+    std::int64_t frames = 0;
+    if (!m_converter.convert(chunk.data(), std::int64_t(n), &out, &frames)) {
+        raiseFault(EngineErrorCode::WriteFailed,
+                   QStringLiteral("Converting the input audio failed"));
+        return false;
+    }
+    if (frames > 0 && !m_writer->write(out, frames)) {
+        raiseFault(EngineErrorCode::WriteFailed,
+                   QStringLiteral("Writing \"%1\" failed: %2")
+                       .arg(m_path, m_writer->errorString()));
+        return false;
+    }
+    return true;
+}
+
+void RecordingSession::finishFile() {
+    m_over.store(true, std::memory_order_release);
+    if (m_devicePoll) {
+        // Owned and stopped by the owner's thread; nothing more to check from here on.
+    }
+    // Capture first: once it has stopped, everything it delivered is in the ring, and the gap
+    // count is final.
+    m_source->stop();
+    const std::int64_t stopAt = m_stopRequested.load(std::memory_order_acquire)
+                                    ? m_stopAtNs.load(std::memory_order_acquire)
+                                    : nowNs();
+    m_gaps.end(std::max(stopAt, m_clockStartNs));
+
+    // Everything captured goes into the file, unless writing has failed.
+    if (m_fault.code() != int(EngineErrorCode::WriteFailed)) {
+        FrameRing& ring = *m_ring;
+        const std::size_t chunkFrames = std::size_t(std::max(441, m_format.sampleRate() / 10));
+        std::vector<char> chunk(ring.frameBytes() * chunkFrames);
+        for (std::size_t available = ring.available(); available > 0;
+             available = ring.available()) {
+            const std::int64_t before = m_consumed;
+            if (!encodeFrom(ring, chunk, chunkFrames, available)) break;
+            if (m_consumed == before) break;  // the rest is past a lost input's end
+        }
+    }
     if (m_fault.code() != int(EngineErrorCode::WriteFailed)) {
         const std::int16_t* out = nullptr;
         std::int64_t frames = 0;
-        if (m_converter.drain(&out, &frames) && frames > 0 && !writer.write(out, frames))
-            writeFailed();
+        if (m_converter.drain(&out, &frames) && frames > 0 && !m_writer->write(out, frames))
+            raiseFault(EngineErrorCode::WriteFailed,
+                       QStringLiteral("Writing \"%1\" failed: %2")
+                           .arg(m_path, m_writer->errorString()));
     }
+    if (m_syncThread) m_syncThread->end();
     // Finish whatever happened: after a failure the file keeps as much as could be written.
-    if (!writer.finish()) {
+    if (!m_writer->finish()) {
         m_finishError =
-            QStringLiteral("Finishing \"%1\" failed: %2").arg(m_path, writer.errorString());
+            QStringLiteral("Finishing \"%1\" failed: %2").arg(m_path, m_writer->errorString());
         qCWarning(lcRecording).noquote() << m_finishError;
     }
     const std::int64_t dropped = m_droppedFrames.load(std::memory_order_relaxed);
     if (dropped > 0)
         qCWarning(lcRecording) << "Recording to" << m_path << "dropped" << dropped
                                << "captured frames in all";
+    m_outcome = describe(true, QString(), false);
+}
 
-    if (!m_stopRequested.load(std::memory_order_acquire)) {
-        // The recording ended by itself: tell the owner, on its own thread.
-        emit endedByItself(m_id);
+RecordingOutcome RecordingSession::describe(bool started, const QString& startError,
+                                            bool fileExisted) {
+    RecordingOutcome out;
+    out.started = started;
+    out.fileExisted = fileExisted;
+    out.path = m_path;
+    if (!started) {
+        out.error = startError;
+        return out;
     }
+    const int rate = std::max(1, m_format.sampleRate());
+    out.path = m_writer->finalPath();
+    out.rescued = m_writer->rescued();
+    out.framesWritten = m_writer->framesWritten();
+    out.framesDropped = m_droppedFrames.load(std::memory_order_relaxed);
+    out.framesLost = m_gaps.lostFrames();
+    for (int i = 0; i < std::min(m_gaps.gapCount(), GapMeter::kMaxGaps); ++i) {
+        const GapMeter::Gap& g = m_gaps.gap(i);
+        out.lost.append(
+            {m_wallStart.addMSecs((g.atNs - m_clockStartNs) / kNsPerMs), g.frames});
+    }
+    const FaultRecord::Fault fault = m_fault.get();
+    if (fault && m_endedByItself) {
+        out.endCode = fault.code;
+        out.endReason = fault.text;
+    }
+    QStringList why;
+    if (fault) why << fault.text;
+    if (!m_finishError.isEmpty() && m_finishError != fault.text) why << m_finishError;
+    if (out.framesDropped > 0)
+        why << QStringLiteral(
+                   "%1 s of captured audio were dropped because the recording fell behind")
+                   .arg(double(out.framesDropped) / rate, 0, 'f', 1);
+    if (out.framesLost > 0)
+        why << QStringLiteral("%1 s of audio never arrived from the input")
+                   .arg(double(out.framesLost) / rate, 0, 'f', 1);
+    out.error = why.join(QStringLiteral("; "));
+    if (out.rescued) qCWarning(lcRecording) << "Recording was rescued to" << out.path;
+    qCDebug(lcRecording) << "Recording" << out.path << "finished:" << out.framesWritten
+                         << "frames written," << out.framesDropped << "dropped,"
+                         << out.framesLost << "never arrived";
+    return out;
 }

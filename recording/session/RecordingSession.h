@@ -5,41 +5,55 @@
 #include "CaptureSource.h"
 #include "FaultRecord.h"
 #include "FrameRing.h"
+#include "GapMeter.h"
 
 #include <QAudioFormat>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <thread>
+#include <mutex>
+#include <vector>
 
 class AudioFileWriter;
 class CaptureFeed;
+class OwnedThread;
 class QTimer;
 
-// One recording, from the moment capture starts until its file is finished.
+// One recording, from the moment it is asked for until its file is finished.
 //
-// Three threads share it. The capture thread belongs to the capture source (Qt Multimedia or the
-// PulseAudio client); its callback only copies whole frames into the ring and measures the peaks:
-// it never locks, allocates, logs or touches the disk. The encoder thread drains the ring through
-// the converter into the file writer and flushes the file twice a second, so a crash loses little.
-// The owner's thread starts and finishes the session and, for a source that cannot tell when its
-// input vanished, watches that the input is still listed.
+// Everything that may wait runs on the session's own thread, never on the owner's: creating the
+// file, starting the capture (the sound server may be slow to answer), encoding, and at the end
+// stopping the capture, draining what is left, writing the trailer, the last sync and, when the
+// folder vanished, copying the file elsewhere. The owner asks for the end with requestFinish()
+// and learns the outcome from finished().
 //
-// Whatever goes wrong (the input vanishes or falls silent, a write fails) lands in one fault
-// record; the encoder then finishes the file with what was captured and, unless the owner was
-// already finishing, emits endedByItself.
+// Four threads share it. The capture thread belongs to the capture source; its callback only
+// copies whole frames into the ring, measures the peaks and counts frames against the clock: it
+// never locks, allocates, logs or touches the disk. The session thread drains the ring through
+// the converter into the file writer, handing the file to the system twice a second. A sync
+// thread asks the system to put the file on the storage device, so a slow disk (a USB stick, a
+// network home) never holds up encoding: a sync still running is not waited for. The owner's
+// thread starts and ends the session and, for a source that cannot tell when its input vanished,
+// watches that the input is still listed.
+//
+// Whatever goes wrong (the input vanishes, a write fails) lands in one fault record; the session
+// then finishes the file with what was captured and says so in the outcome.
 class RecordingSession : public QObject {
     Q_OBJECT
 
 public:
+    using WriterFactory = std::function<std::unique_ptr<AudioFileWriter>(
+        const QString& path, libZPlay::TStreamFormat format, QString* error, bool* fileExisted)>;
+
     struct Params {
         quint64 id = 0;
-        // Captures from the input; started by the session, stopped when it finishes.
+        // Captures from the input; started and stopped on the session thread.
         std::unique_ptr<CaptureSource> source;
         QString deviceId;
         QString deviceName;  // shown in errors
@@ -49,30 +63,40 @@ public:
         // Whether the input is still listed. Given only when the source cannot tell by itself that
         // its input vanished; the session then asks every kDevicePollMs.
         std::function<bool()> deviceListed;
+        // A source that cannot tell that its input stopped for good: silence this long ends the
+        // take as a lost device. 0 for sources that report their losses themselves.
+        int noDataTimeoutMs = 0;
         QString path;
-        std::unique_ptr<AudioFileWriter> writer;
+        libZPlay::TStreamFormat fileFormat = libZPlay::sfWav;
+        // Makes the file, on the session thread.
+        WriterFactory makeWriter;
+        QString rescueFolder;
         // Ring size in device frames; 0 takes kDefaultRingSeconds of the device's format.
         std::size_t ringFrames = 0;
         // Called on the capture thread about twenty times a second; must not block.
         std::function<void(int channel, float value)> publishPeak;
     };
 
-    // Room for this much audio between capture and encoder: the encoder may stall that long on a
-    // slow disk before the capture callback has to drop audio.
+    // Room for this much audio between capture and encoder: the encoder may stall that long
+    // before the capture callback has to drop audio.
     static constexpr int kDefaultRingSeconds = 12;
-    // Silence after which a running input counts as lost.
-    static constexpr int kNoDataTimeoutMs = 2000;
     // How long the encoder waits for audio to gather when less than a pass's worth (100 ms) is
     // there: it then wakes about twenty times a second, not for every piece captured.
     static constexpr int kGatherMs = 50;
-    // How often the encoder pushes the file to disk.
+    // How often the file is handed to the system (and a sync to the storage device asked for).
     static constexpr int kFlushIntervalMs = 500;
     // How often a running recording checks that its input is still listed (see deviceListed).
     static constexpr int kDevicePollMs = 100;
+    // Missing audio shorter than this is the path's jitter, not a gap.
+    static constexpr int kGapThresholdMs = 500;
+    // After a stall the backlog may come in bursts: a gap is measured once this has passed.
+    static constexpr int kGapSettleMs = 1000;
 
-    // Opens the device and starts capture and encoder. Null with *error when the device cannot
-    // be opened; the writer is then finished and its file removed.
-    static std::unique_ptr<RecordingSession> start(Params params, QString* error);
+    // Starts the session thread, which makes the file and starts the capture. Null with *error
+    // only when the parameters cannot make a recording at all.
+    static std::unique_ptr<RecordingSession> launch(Params params, QString* error);
+    // Ends the session and waits for its threads: normally they have already ended (after
+    // finished()), otherwise this is the one place that waits.
     ~RecordingSession() override;
 
     quint64 id() const { return m_id; }
@@ -82,13 +106,17 @@ public:
     void setPaused(bool paused);
     bool paused() const { return m_paused.load(std::memory_order_relaxed); }
 
-    // Stops capture, lets the encoder drain the ring and finish the file, and returns what became
-    // of the recording. Later calls return the same outcome.
-    RecordingOutcome finish();
-    // After finish(): why the file could not be written completely, or empty.
-    QString writeError() const { return m_writeError; }
+    // Asks the session to stop capturing and finish its file. Returns at once; finished() follows.
+    void requestFinish();
+    bool finishRequested() const { return m_stopRequested.load(std::memory_order_acquire); }
+
+    // After finished(): what became of the recording. Joins the session thread first (it has
+    // ended by then), which is what hands its results over.
+    RecordingOutcome takeOutcome();
 
     FaultRecord::Fault fault() const { return m_fault.get(); }
+    // Frames put into the ring so far: the take's length (paused time not counted).
+    std::int64_t recordedFrames() const { return m_pushedFrames.load(std::memory_order_relaxed); }
     // Frames thrown away so far because the ring was full.
     std::int64_t framesDropped() const { return m_droppedFrames.load(std::memory_order_relaxed); }
 
@@ -98,24 +126,37 @@ public:
     void checkDevice();
 
 signals:
-    // Emitted from the encoder thread when the recording ended by itself; the file is finished.
-    void endedByItself(quint64 id);
+    // From the session thread: the capture runs and the file is made.
+    void started(quint64 id);
+    // From the session thread: the recording is over and takeOutcome() is final.
+    void finished(quint64 id);
 
 private:
     friend class CaptureFeed;
 
     explicit RecordingSession(Params& params);
-    void encoderMain();
+    void run(OwnedThread& thread);
+    bool startCapture(QString* error);
+    void encode();
+    bool encodeFrom(FrameRing& ring, std::vector<char>& chunk, std::size_t chunkFrames,
+                    std::size_t available);
+    void finishFile();
+    void syncMain();
+    void requestSync();
     void raiseFault(EngineErrorCode code, const QString& text);
-    void stopCapture();
+    RecordingOutcome describe(bool started, const QString& startError, bool fileExisted);
 
     const quint64 m_id;
     const QString m_deviceId;
     const QAudioFormat m_format;
     const QString m_path;
+    const libZPlay::TStreamFormat m_fileFormat;
     const QString m_deviceName;
-    std::unique_ptr<AudioFileWriter> m_writer;  // used by the encoder thread while it runs
-    CaptureConverter m_converter;               // encoder thread only
+    const QString m_rescueFolder;
+    const int m_noDataTimeoutMs;
+    WriterFactory m_makeWriter;
+    std::unique_ptr<AudioFileWriter> m_writer;  // the session thread's, and the sync thread's
+    CaptureConverter m_converter;               // session thread only
     std::unique_ptr<FrameRing> m_ring;
     std::function<void(int, float)> m_publishPeak;
     std::function<bool()> m_deviceListed;
@@ -123,21 +164,38 @@ private:
 
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_stopRequested{false};
-    std::atomic<std::int64_t> m_lastDataMs{0};
+    std::atomic<std::int64_t> m_stopAtNs{0};
+    std::atomic<bool> m_over{false};  // the session thread is finishing or done
+    std::atomic<std::int64_t> m_lastDataNs{0};
     // Frames the capture callback has put into the ring, and those it had to throw away.
     std::atomic<std::int64_t> m_pushedFrames{0};
     std::atomic<std::int64_t> m_droppedFrames{0};
+    // Audio that never arrived so far, as the capture thread's gap meter counts it.
+    std::atomic<std::int64_t> m_lostFrames{0};
+    std::int64_t m_consumed = 0;  // frames the session thread took from the ring
     // When the input vanished, a server that moves the stream to another source keeps the audio
     // coming: the encoder keeps only the frames captured while the input was last seen listed.
     // Stored before the fault is raised; the fault record's lock publishes it.
     std::atomic<std::int64_t> m_keepFrames{INT64_MAX};
     std::int64_t m_pushedWhenLastListed = 0;  // owner's thread only
 
-    QString m_finishError;  // written by the encoder thread, read after it was joined
-    QString m_writeError;
+    // The capture thread's gap count; read by the session thread once the capture stopped.
+    GapMeter m_gaps;
+    std::int64_t m_clockStartNs = 0;  // session thread, before capture starts
+    QDateTime m_wallStart;            // the same moment on the wall clock
+
+    // The sync thread waits for a request and syncs; a request while it syncs is not queued.
+    std::mutex m_syncMutex;
+    std::condition_variable m_syncWake;
+    bool m_syncWanted = false;  // under m_syncMutex
+    bool m_syncEnding = false;  // under m_syncMutex
+
+    QString m_finishError;         // session thread
+    bool m_endedByItself = false;  // session thread: a fault ended it, not a Stop
+    RecordingOutcome m_outcome;  // written by the session thread before finished()
     std::unique_ptr<CaptureFeed> m_feed;  // the capture callback's state
     std::unique_ptr<CaptureSource> m_source;
-    std::thread m_encoder;
+    std::unique_ptr<OwnedThread> m_thread;
+    std::unique_ptr<OwnedThread> m_syncThread;  // the session thread's own
     QTimer* m_devicePoll = nullptr;
-    std::optional<RecordingOutcome> m_outcome;
 };

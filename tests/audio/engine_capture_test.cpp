@@ -29,10 +29,7 @@ protected:
 void expectTone(const DecodedAudio& audio, double seconds) {
     ASSERT_TRUE(audio.ok) << audio.error.toStdString();
     EXPECT_EQ(audio.sourceChannels, 2);
-    // Never longer than it ran; shorter by at most the server's start-up latency (PipeWire
-    // delivers the first frames up to about 0.3 s after the stream starts).
-    EXPECT_LT(audio.durationSeconds(), seconds + 0.25);
-    EXPECT_GT(audio.durationSeconds(), seconds - 0.4);
+    EXPECT_TRUE(testenv::lengthOfRun(audio.durationSeconds(), seconds));
     EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 440.0, 3.0);
     // The test tone never stops: any silence inside the file was put there by the recorder.
     EXPECT_LT(longestSilence(audio.mono, audio.sampleRate), 0.05);
@@ -43,7 +40,7 @@ void expectTone(const DecodedAudio& audio, double seconds) {
 TEST_P(EngineCapture, RecordsTheToneForAsLongAsItRan) {
     ASSERT_TRUE(startRecording(*engine, input, path, GetParam().code));
     const float peak = spinWatchingPeaks(*engine, 3000);
-    ASSERT_TRUE(engine->Stop()) << engine->lastError().toStdString();
+    ASSERT_TRUE(stopRecording(*engine));
     // The tone plays at about -9 dBFS.
     EXPECT_GT(peak, 0.1f);
     EXPECT_EQ(engine->peakLevel(0), 0.0f);
@@ -65,14 +62,13 @@ TEST_P(EngineCapture, PausedTimeIsLeftOutWithoutAGap) {
     const float peak = spinWatchingPeaks(*engine, 1500);
     // The recording's wall time ends where Stop is asked for; finishing the file is not part of it.
     const double wallSeconds = wall.elapsed() / 1000.0;
-    ASSERT_TRUE(engine->Stop()) << engine->lastError().toStdString();
+    ASSERT_TRUE(stopRecording(*engine));
     EXPECT_GT(peak, 0.1f);
     const DecodedAudio audio = decodeAudioFile(path);
     expectTone(audio, 3.0);
-    // The file is shorter than the wall time by the time spent paused (about a second). The rest
-    // of the difference is the server's start-up latency: PipeWire delivers the first frames up to
-    // about 0.3 s after the stream starts. Paused audio kept, or a gap, would be off by a second.
-    EXPECT_NEAR(wallSeconds - audio.durationSeconds(), pausedSeconds + 0.1, 0.3);
+    // The file is shorter than the wall time by the time spent paused (about a second): paused
+    // audio kept, or a gap, would be off by a second.
+    EXPECT_TRUE(testenv::lengthOfRun(audio.durationSeconds(), wallSeconds - pausedSeconds));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EngineCapture, testing::ValuesIn(allFormats()), formatName);
@@ -89,11 +85,11 @@ TEST(EngineCaptureReuse, OneEngineRecordsOneFileAfterAnother) {
 
     ASSERT_TRUE(startRecording(*engine, input, first, libZPlay::sfWav));
     testenv::spin(1000);
-    ASSERT_TRUE(engine->Stop());
+    ASSERT_TRUE(stopRecording(*engine));
     const qint64 firstSize = QFileInfo(first).size();
     ASSERT_TRUE(startRecording(*engine, input, second, libZPlay::sfMp3));
     testenv::spin(1000);
-    ASSERT_TRUE(engine->Stop());
+    ASSERT_TRUE(stopRecording(*engine));
     EXPECT_TRUE(engine->Stop());  // a second Stop does nothing
 
     EXPECT_EQ(QFileInfo(first).size(), firstSize) << "the second recording touched the first file";
@@ -101,7 +97,7 @@ TEST(EngineCaptureReuse, OneEngineRecordsOneFileAfterAnother) {
         SCOPED_TRACE(path.toStdString());
         const DecodedAudio audio = decodeAudioFile(path);
         ASSERT_TRUE(audio.ok) << audio.error.toStdString();
-        EXPECT_NEAR(audio.durationSeconds(), 1.0, 0.25);
+        EXPECT_TRUE(testenv::lengthOfRun(audio.durationSeconds(), 1.0));
         EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 440.0, 3.0);
     }
     // Play without a new output file must not overwrite the last one.

@@ -10,6 +10,7 @@ using namespace enginetest;
 TEST(EngineDevices, ListsTheTestInputsByName) {
     VOSPA_REQUIRE_SOUND_SERVER();
     auto engine = CreateEngine();
+    ASSERT_TRUE(waitForInputList(*engine));
     const int count = engine->EnumerateInputs();
     ASSERT_GE(count, 1);
     QStringList names;
@@ -29,6 +30,7 @@ TEST(EngineDevices, ListsTheTestInputsByName) {
 TEST(EngineDevices, OutOfRangeIndexesFailWithAReason) {
     VOSPA_REQUIRE_SOUND_SERVER();
     auto engine = CreateEngine();
+    ASSERT_TRUE(waitForInputList(*engine));
     const int count = engine->EnumerateInputs();
     for (int index : {-1, count, count + 5}) {
         SCOPED_TRACE(index);
@@ -49,6 +51,7 @@ TEST(EngineDevices, OutOfRangeIndexesFailWithAReason) {
 TEST(EngineDevices, UnknownSourcesAndFormatsAreRefused) {
     VOSPA_REQUIRE_SOUND_SERVER();
     auto engine = CreateEngine();
+    ASSERT_TRUE(waitForInputList(*engine));
     ASSERT_TRUE(engine->SelectInput(0));
     EXPECT_FALSE(
         engine->OpenSource(QStringLiteral("http://example.invalid/x"), libZPlay::sfAutodetect));
@@ -83,6 +86,7 @@ TEST(EngineDevices, IdleOperationsAreHarmless) {
 TEST(EngineDevices, InputsCarryDistinctIdentities) {
     VOSPA_REQUIRE_SOUND_SERVER();
     auto engine = CreateEngine();
+    ASSERT_TRUE(waitForInputList(*engine));
     const int count = engine->EnumerateInputs();
     ASSERT_GE(count, 2);
     QStringList ids;

@@ -31,12 +31,14 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
         return m_inner->write(interleaved, frames);
     }
+    bool flush() override { return m_inner->flush(); }
+    bool syncToStorage() override { return m_inner->syncToStorage(); }
     bool flushToDisk() override { return m_inner->flushToDisk(); }
     bool finish() override { return m_inner->finish(); }
     QString errorString() const override { return m_inner->errorString(); }
     std::int64_t framesWritten() const override { return m_inner->framesWritten(); }
     void setRescueFolder(const QString& folder) override {
-        m_spy->rescueFolder = folder;  // set on the owner's thread before recording starts
+        m_spy->rescueFolder = folder;  // on the session thread, which is joined before it is read
         m_inner->setRescueFolder(folder);
     }
     QString finalPath() const override { return m_inner->finalPath(); }
@@ -49,6 +51,7 @@ private:
 };
 
 RecorderEngine::WriterFactory slowWriters(int delayMs, WriterSpy* spy) {
+    // Called on the session thread.
     return [delayMs, spy](const QString& path, libZPlay::TStreamFormat format,
                           QString* error) -> std::unique_ptr<AudioFileWriter> {
         auto inner = AudioFileWriter::create(path, format, error);
@@ -111,10 +114,10 @@ TEST_P(EngineDrops, SlowWriterDropsAreCountedAndTheFileStillDecodes) {
     wall.start();
     testenv::spin(3000);
     const double capturedSeconds = wall.elapsed() / 1000.0;
-    ASSERT_TRUE(engine.Stop()) << engine.lastError().toStdString();
+    RecordingOutcome outcome;
+    ASSERT_TRUE(stopRecording(engine, &outcome));
     EXPECT_EQ(spy.created, 1);
-
-    const RecordingOutcome outcome = engine.lastRecording();
+    EXPECT_EQ(outcome.path, engine.lastRecording().path);
     EXPECT_EQ(outcome.path, path);
     EXPECT_FALSE(outcome.rescued);
     EXPECT_GT(outcome.framesDropped, 44100 / 2) << "a writer this slow must lose audio";
@@ -155,9 +158,9 @@ TEST(EngineOutcome, DescribesTheLastTakeUntilTheNextStarts) {
 
     const QString first = dir + QStringLiteral("/first.flac");
     ASSERT_TRUE(startRecording(engine, input, first, libZPlay::sfFLAC));
-    EXPECT_EQ(spy.rescueFolder, rescue);
     testenv::spin(1500);
-    ASSERT_TRUE(engine.Stop());
+    ASSERT_TRUE(stopRecording(engine));
+    EXPECT_EQ(spy.rescueFolder, rescue);
     const RecordingOutcome outcome = engine.lastRecording();
     EXPECT_EQ(outcome.path, first);
     EXPECT_FALSE(outcome.rescued);
@@ -166,15 +169,15 @@ TEST(EngineOutcome, DescribesTheLastTakeUntilTheNextStarts) {
     const DecodedAudio audio = decodeAudioFile(first);
     ASSERT_TRUE(audio.ok) << audio.error.toStdString();
     EXPECT_NEAR(double(outcome.framesWritten) / 44100, audio.durationSeconds(), 0.05);
-    EXPECT_NEAR(audio.durationSeconds(), 1.5, 0.25);
+    EXPECT_TRUE(testenv::lengthOfRun(audio.durationSeconds(), 1.5));
 
     spy.rescueFolder.clear();
     const QString second = dir + QStringLiteral("/second.wav");
     ASSERT_TRUE(startRecording(engine, input, second, libZPlay::sfWav));
-    EXPECT_EQ(spy.rescueFolder, rescue);
     EXPECT_TRUE(engine.lastRecording().path.isEmpty()) << "the outcome outlived the next Play";
     testenv::spin(300);
-    ASSERT_TRUE(engine.Stop());
+    ASSERT_TRUE(stopRecording(engine));
+    EXPECT_EQ(spy.rescueFolder, rescue);
     EXPECT_EQ(engine.lastRecording().path, second);
     EXPECT_EQ(spy.created, 2);
 }

@@ -72,8 +72,7 @@ TEST_P(EngineDeviceLost, EndsTheRecordingKeepsTheFileAndReportsIt) {
     ASSERT_TRUE(audio.ok) << audio.error.toStdString();
     // Up to the moment the input vanished, and nothing after it: PulseAudio moves the stream to
     // another source, whose audio must not end up in this file.
-    EXPECT_GT(audio.durationSeconds(), capturedSeconds - 0.3);
-    EXPECT_LT(audio.durationSeconds(), capturedSeconds + 0.1);
+    EXPECT_TRUE(testenv::lengthOfRun(audio.durationSeconds(), capturedSeconds));
     EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 440.0, 3.0);
     EXPECT_NEAR(double(outcome.framesWritten) / 44100, audio.durationSeconds(), 0.05);
 }
@@ -103,18 +102,24 @@ TEST(EngineFaults, DestinationThatCannotBeCreatedFailsAndLeavesNoFile) {
         const auto format = path.endsWith(QLatin1String("mp3")) ? libZPlay::sfMp3 : libZPlay::sfWav;
         ASSERT_TRUE(engine->SelectInput(input));
         ASSERT_TRUE(engine->OpenSource(kWaveIn, libZPlay::sfAutodetect));
-        const bool ok = engine->SetOutputFile(path, format, 0) && engine->Play();
-        EXPECT_FALSE(ok);
-        EXPECT_FALSE(engine->lastError().isEmpty());
+        ASSERT_TRUE(engine->SetOutputFile(path, format, 0));
+        // The file is made on the engine's own thread: the failure comes as the take's end.
+        TakeWatch take(*engine);
+        ASSERT_TRUE(engine->Play()) << engine->lastError().toStdString();
+        ASSERT_TRUE(testenv::waitFor([&] { return take.finished > 0; }, kStartWaitMs));
+        EXPECT_EQ(take.started, 0);
+        EXPECT_FALSE(take.last.started);
+        EXPECT_FALSE(take.last.fileExisted);
+        EXPECT_FALSE(take.last.error.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(path));
-        EXPECT_FALSE(qobject_cast<RecorderEngine*>(engine.get())->isRecording());
+        EXPECT_FALSE(engine->isRecording());
         EXPECT_TRUE(engine->Stop());
     }
     // The engine still records afterwards.
     const QString good = dir + QStringLiteral("/good.wav");
     ASSERT_TRUE(startRecording(*engine, input, good, libZPlay::sfWav));
     testenv::spin(500);
-    ASSERT_TRUE(engine->Stop());
+    ASSERT_TRUE(stopRecording(*engine));
     EXPECT_TRUE(decodeAudioFile(good).ok);
 }
 

@@ -59,11 +59,25 @@ TEST(PreviewOpen, FilesThatAreNotAudioAreRefused) {
         dir,
     };
     auto engine = CreateEngine();
+    int code = 0;
+    QString text;
+    QObject::connect(engine.get(), &AudioEngine::engineError, engine.get(),
+                     [&](int c, const QString& t) {
+                         code = c;
+                         text = t;
+                     });
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_FALSE(engine->OpenSourceW(path, libZPlay::sfAutodetect));
-        EXPECT_TRUE(engine->lastError().contains(path)) << engine->lastError().toStdString();
-        EXPECT_FALSE(engine->Play());
+        code = 0;
+        // The file is opened on the playback thread: the refusal comes as the preview's end.
+        ASSERT_TRUE(engine->OpenSourceW(path, libZPlay::sfAutodetect));
+        ASSERT_TRUE(engine->Play());
+        ASSERT_TRUE(testenv::waitFor([&] { return code != 0; }, 5000)) << "no refusal";
+        EXPECT_EQ(code, int(EngineErrorCode::PlaybackNotStarted));
+        EXPECT_FALSE(text.isEmpty());
+        auto* recorder = qobject_cast<RecorderEngine*>(engine.get());
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_FALSE(recorder->isPlaying());
     }
     EXPECT_TRUE(engine->Stop());
     EXPECT_TRUE(engine->Close());

@@ -6,6 +6,7 @@
 #include "PulseCapture.h"
 #include "RecorderEngine.h"
 #include "engine_test_util.h"
+#include "sound_server_util.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +18,7 @@ using namespace enginetest;
 namespace {
 
 int findInputById(AudioEngine& engine, const QString& id) {
+    waitForInputList(engine);
     const int count = engine.EnumerateInputs();
     for (int i = 0; i < count; ++i) {
         InputDeviceInfo info;
@@ -28,85 +30,6 @@ int findInputById(AudioEngine& engine, const QString& id) {
 QString defaultSource() {
     return testenv::pactl({QStringLiteral("get-default-source")}).trimmed();
 }
-
-bool onPipeWire() {
-    return testenv::pactl({QStringLiteral("info")}).contains(QLatin1String("PipeWire"));
-}
-
-// Sets an environment variable for the scope, restoring what was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray* value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
-// The private server of scripts/sound-server.sh or scripts/pipewire/pw-sound-server.sh, found
-// through PULSE_SERVER (unix:<dir>/runtime/pulse/native), stopped and started again the way the
-// test script does.
-class PrivateServer {
-public:
-    PrivateServer() : m_pipeWire(onPipeWire()) {
-        const QString server = qEnvironmentVariable("PULSE_SERVER");
-        const QString suffix = QStringLiteral("/runtime/pulse/native");
-        if (server.startsWith(QLatin1String("unix:")) && server.endsWith(suffix))
-            m_dir = server.mid(5, server.size() - 5 - suffix.size());
-    }
-    bool found() const { return !m_dir.isEmpty() && QFile::exists(pidFile()); }
-
-    // On PipeWire, what PulseAudio clients talk to is pipewire-pulse: that is what restarts.
-    bool stop() {
-        if (m_pipeWire)
-            return run(QStringLiteral(PW_SOUND_SERVER_SCRIPT),
-                       {QStringLiteral("stop-pulse"), m_dir});
-        QFile f(pidFile());
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        const QString pid = QString::fromLatin1(f.readAll()).trimmed();
-        return run(QStringLiteral(SOUND_SERVER_SCRIPT), {QStringLiteral("stop"), pid});
-    }
-    bool start() {
-        if (m_pipeWire)
-            return run(QStringLiteral(PW_SOUND_SERVER_SCRIPT),
-                       {QStringLiteral("start-pulse"), m_dir});
-        return run(QStringLiteral(SOUND_SERVER_SCRIPT), {QStringLiteral("start"), m_dir});
-    }
-
-private:
-    QString pidFile() const {
-        return m_dir +
-               (m_pipeWire ? QStringLiteral("/pulse.pids") : QStringLiteral("/runtime/pulse/pid"));
-    }
-    bool run(const QString& script, const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("PULSE_SERVER"));
-        p.setProcessEnvironment(env);
-        // The daemon outlives the script: keep it off our pipes.
-        p.setStandardOutputFile(m_dir + QStringLiteral("/restart.out"));
-        p.setStandardErrorFile(m_dir + QStringLiteral("/restart.err"));
-        p.start(QStringLiteral("bash"), QStringList{script} + args);
-        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit &&
-               p.exitCode() == 0;
-    }
-
-    const bool m_pipeWire;
-    QString m_dir;
-};
 
 struct ErrorCatcher {
     int count = 0;
@@ -156,6 +79,8 @@ TEST(PulseBackend, DefaultSourceFirstMonitorsLast) {
     VOSPA_REQUIRE_SOUND_SERVER();
     PulseCaptureBackend backend;
     ASSERT_TRUE(backend.connectToServer());
+    // The list comes from the server in the background.
+    ASSERT_TRUE(testenv::waitFor([&] { return !backend.inputs().isEmpty(); }, 5000));
     const QString original = defaultSource();
     ASSERT_EQ(original, QStringLiteral("mic"));
     auto restore = qScopeGuard([&] {
@@ -188,16 +113,18 @@ TEST(PulseBackend, DefaultSourceFirstMonitorsLast) {
     // The engine shows the same list: the default is input 0, known by its server name.
     {
         RecorderEngine engine(std::make_unique<PulseCaptureBackend>());
+        ASSERT_TRUE(waitForInputList(engine));
         InputDeviceInfo info;
         ASSERT_TRUE(engine.GetInputInfo(0, &info)) << engine.lastError().toStdString();
         EXPECT_EQ(info.deviceId, QStringLiteral("mic"));
         EXPECT_EQ(info.deviceName, QStringLiteral("ToneMic"));
     }
 
-    int changes = 0;
-    QObject::connect(&backend, &CaptureBackend::inputsChanged, [&] { ++changes; });
+    QString first;
+    QObject::connect(&backend, &CaptureBackend::inputsChanged,
+                     [&] { first = backend.inputs().value(0).id; });
     testenv::pactl({QStringLiteral("set-default-source"), QStringLiteral("speakers_mon")});
-    ASSERT_TRUE(testenv::waitFor([&] { return changes > 0; }, 3000))
+    ASSERT_TRUE(testenv::waitFor([&] { return first == QLatin1String("speakers_mon"); }, 3000))
         << "no change notification for a new default source";
     check(QStringLiteral("speakers_mon"));
 }
@@ -207,8 +134,7 @@ TEST(PulseBackend, SourcesComingAndGoingAreAnnounced) {
     VOSPA_REQUIRE_SOUND_SERVER();
     PulseCaptureBackend backend;
     ASSERT_TRUE(backend.connectToServer());
-    int changes = 0;
-    QObject::connect(&backend, &CaptureBackend::inputsChanged, [&] { ++changes; });
+    ASSERT_TRUE(testenv::waitFor([&] { return !backend.inputs().isEmpty(); }, 5000));
     auto listed = [&] {
         const auto inputs = backend.inputs();
         return std::any_of(inputs.begin(), inputs.end(), [](const CaptureDevice& d) {
@@ -216,15 +142,22 @@ TEST(PulseBackend, SourcesComingAndGoingAreAnnounced) {
                    d.description == QLatin1String("ComingMic");
         });
     };
+    // What each announcement says, as the test reads the list when it comes.
+    bool announcedListed = false;
+    int changes = 0;
+    QObject::connect(&backend, &CaptureBackend::inputsChanged, [&] {
+        ++changes;
+        announcedListed = listed();
+    });
     ASSERT_FALSE(listed());
     VanishingInput input;
     ASSERT_TRUE(input.load(QStringLiteral("ComingMic")));
-    ASSERT_TRUE(testenv::waitFor([&] { return changes > 0; }, 3000)) << "no notification";
-    EXPECT_TRUE(listed());
+    ASSERT_TRUE(testenv::waitFor([&] { return changes > 0 && announcedListed; }, 3000))
+        << "no notification";
     changes = 0;
     ASSERT_TRUE(input.unload());
-    ASSERT_TRUE(testenv::waitFor([&] { return changes > 0; }, 3000)) << "no notification";
-    EXPECT_FALSE(listed());
+    ASSERT_TRUE(testenv::waitFor([&] { return changes > 0 && !announcedListed; }, 3000))
+        << "no notification";
 }
 
 // The monitor of a sink records what plays on it.
@@ -263,11 +196,11 @@ TEST(PulseBackend, MonitorRecordsWhatPlaysOnTheSink) {
     testenv::spin(300);
     ASSERT_TRUE(startRecording(engine, input, path, libZPlay::sfWav));
     const float peak = spinWatchingPeaks(engine, 2000);
-    ASSERT_TRUE(engine.Stop()) << engine.lastError().toStdString();
+    ASSERT_TRUE(stopRecording(engine));
     EXPECT_GT(peak, 0.1f);
     const DecodedAudio audio = decodeAudioFile(path);
     ASSERT_TRUE(audio.ok) << audio.error.toStdString();
-    EXPECT_NEAR(audio.durationSeconds(), 2.0, 0.25);
+    EXPECT_TRUE(testenv::lengthOfRun(audio.durationSeconds(), 2.0));
     EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 1000.0, 5.0);
     EXPECT_GT(rmsDbfs(audio.mono, audio.sampleRate, 0.3, 1.7), -30.0);
 }
@@ -361,7 +294,8 @@ TEST_P(PulseLoss, EndsTheTakeAtOnceAndKeepsTheAudio) {
 
     const DecodedAudio audio = decodeAudioFile(path);
     ASSERT_TRUE(audio.ok) << audio.error.toStdString();
-    EXPECT_GT(audio.durationSeconds(), lossBegins - 0.3);
+    // Up to the loss: never past its end, short of its beginning by at most the latency.
+    EXPECT_GT(audio.durationSeconds(), lossBegins - testenv::kServerLatencySeconds);
     EXPECT_LT(audio.durationSeconds(), lossEnds + 0.1);
     EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 440.0, 3.0);
 

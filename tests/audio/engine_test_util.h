@@ -49,8 +49,15 @@ inline std::string formatName(const testing::TestParamInfo<FormatCase>& info) {
     return info.param.ext;
 }
 
+// Waits until the engine has heard of the system's inputs: a new engine learns them from the
+// sound server in the background.
+inline bool waitForInputList(AudioEngine& engine, int ms = 5000) {
+    return testenv::waitFor([&] { return engine.EnumerateInputs() > 0; }, ms);
+}
+
 // Engine index of the input with this name, or -1.
 inline int findInput(AudioEngine& engine, const QString& name) {
+    waitForInputList(engine);
     const int count = engine.EnumerateInputs();
     for (int i = 0; i < count; ++i) {
         InputDeviceInfo info;
@@ -64,7 +71,36 @@ inline bool waitForInput(AudioEngine& engine, const QString& name, bool present,
     return testenv::waitFor([&] { return (findInput(engine, name) >= 0) == present; }, ms);
 }
 
-// The window's Start sequence. Adds a failure with the engine's reason when a step fails.
+// Follows one engine's takes: how many started and finished since it was made, and the last
+// outcome.
+struct TakeWatch {
+    int started = 0;
+    int finished = 0;
+    RecordingOutcome last;
+    QMetaObject::Connection a, b;
+    explicit TakeWatch(AudioEngine& engine) {
+        a = QObject::connect(&engine, &AudioEngine::recordingStarted, [this] { ++started; });
+        b = QObject::connect(&engine, &AudioEngine::recordingFinished,
+                             [this](const RecordingOutcome& o) {
+                                 ++finished;
+                                 last = o;
+                             });
+    }
+    ~TakeWatch() {
+        QObject::disconnect(a);
+        QObject::disconnect(b);
+    }
+    TakeWatch(const TakeWatch&) = delete;
+    TakeWatch& operator=(const TakeWatch&) = delete;
+};
+
+// How long a take may take to start (the capture's own limit on the sound server, and a margin)
+// or to be saved.
+constexpr int kStartWaitMs = 8000;
+constexpr int kSaveWaitMs = 15000;
+
+// The window's Start sequence, then waits until the take runs. Adds a failure with the engine's
+// reason when a step fails or the take does not start.
 inline bool startRecording(AudioEngine& engine, int input, const QString& path,
                            libZPlay::TStreamFormat format) {
     if (!engine.SelectInput(input)) {
@@ -79,10 +115,36 @@ inline bool startRecording(AudioEngine& engine, int input, const QString& path,
         ADD_FAILURE() << "SetOutputFile: " << engine.lastError().toStdString();
         return false;
     }
+    TakeWatch take(engine);
     if (!engine.Play()) {
         ADD_FAILURE() << "Play: " << engine.lastError().toStdString();
         return false;
     }
+    if (!testenv::waitFor([&] { return take.started > 0 || take.finished > 0; }, kStartWaitMs)) {
+        ADD_FAILURE() << "the take neither started nor ended";
+        return false;
+    }
+    if (take.started == 0) {
+        ADD_FAILURE() << "the take did not start: " << take.last.error.toStdString();
+        return false;
+    }
+    return true;
+}
+
+// Stop, then waits until the take's file is complete (recordingFinished). The outcome goes to
+// *outcome. Adds a failure when Stop fails or the take is not saved in time.
+inline bool stopRecording(AudioEngine& engine, RecordingOutcome* outcome = nullptr) {
+    TakeWatch take(engine);
+    const bool running = engine.isRecording();
+    if (!engine.Stop()) {
+        ADD_FAILURE() << "Stop: " << engine.lastError().toStdString();
+        return false;
+    }
+    if (running && !testenv::waitFor([&] { return take.finished > 0; }, kSaveWaitMs)) {
+        ADD_FAILURE() << "the take was not saved";
+        return false;
+    }
+    if (outcome) *outcome = running ? take.last : engine.lastRecording();
     return true;
 }
 

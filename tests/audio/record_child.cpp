@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -22,24 +23,43 @@ int main(int argc, char** argv) {
     const QString deviceName = args.size() > 3 ? args.at(3) : QStringLiteral("ToneMic");
 
     auto engine = CreateEngine();
-    int index = -1;
-    for (int i = 0; i < engine->EnumerateInputs(); ++i) {
-        InputDeviceInfo info;
-        if (engine->GetInputInfo(i, &info) && info.deviceName == deviceName) index = i;
+    const auto start = [&]() {
+        int index = -1;
+        for (int i = 0; i < engine->EnumerateInputs(); ++i) {
+            InputDeviceInfo info;
+            if (engine->GetInputInfo(i, &info) && info.deviceName == deviceName) index = i;
+        }
+        if (index < 0) return false;
+        if (!engine->SelectInput(index) ||
+            !engine->OpenSource(QStringLiteral("wavein://src=microphone;volume=100;"),
+                                libZPlay::sfAutodetect) ||
+            !engine->SetOutputFile(path, format, 0) || !engine->Play()) {
+            std::fprintf(stderr, "record_child: %s\n", qPrintable(engine->lastError()));
+            QCoreApplication::exit(2);
+        }
+        return true;
+    };
+    // The engine learns the inputs from the sound server in the background.
+    if (!start()) {
+        QObject::connect(engine.get(), &AudioEngine::inputsChanged, &app, [&] {
+            if (!engine->isRecording()) start();
+        });
+        QTimer::singleShot(5000, &app, [&] {
+            if (engine->isRecording()) return;
+            std::fprintf(stderr, "record_child: no input named %s\n", qPrintable(deviceName));
+            QCoreApplication::exit(2);
+        });
     }
-    if (index < 0) {
-        std::fprintf(stderr, "record_child: no input named %s\n", qPrintable(deviceName));
-        return 2;
-    }
-    if (!engine->SelectInput(index) ||
-        !engine->OpenSource(QStringLiteral("wavein://src=microphone;volume=100;"),
-                            libZPlay::sfAutodetect) ||
-        !engine->SetOutputFile(path, format, 0) || !engine->Play()) {
-        std::fprintf(stderr, "record_child: %s\n", qPrintable(engine->lastError()));
-        return 2;
-    }
-    std::printf("recording\n");
-    std::fflush(stdout);
+    QObject::connect(engine.get(), &AudioEngine::recordingStarted, &app, [] {
+        std::printf("recording\n");
+        std::fflush(stdout);
+    });
+    QObject::connect(engine.get(), &AudioEngine::recordingFinished, &app,
+                     [](const RecordingOutcome& outcome) {
+                         if (outcome.started) return;
+                         std::fprintf(stderr, "record_child: %s\n", qPrintable(outcome.error));
+                         QCoreApplication::exit(2);
+                     });
     QObject::connect(
         engine.get(), &AudioEngine::engineError, &app, [](int code, const QString& text) {
             std::fprintf(stderr, "record_child: error %d: %s\n", code, qPrintable(text));

@@ -79,4 +79,16 @@ bool writeCutOffWav(const QString& path, int frames) {
            f.write(QByteArray(qsizetype(frames) * 4, '\x10')) == qsizetype(frames) * 4;
 }
 
+::testing::AssertionResult lengthOfRun(double lengthSeconds, double ranSeconds) {
+    if (lengthSeconds > ranSeconds + kStopSlackSeconds)
+        return ::testing::AssertionFailure()
+               << "the take is " << lengthSeconds << " s long, longer than the " << ranSeconds
+               << " s it ran";
+    if (lengthSeconds < ranSeconds - kServerLatencySeconds)
+        return ::testing::AssertionFailure()
+               << "the take is " << lengthSeconds << " s long, more than the server's latency ("
+               << kServerLatencySeconds << " s) short of the " << ranSeconds << " s it ran";
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace testenv

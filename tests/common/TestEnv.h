@@ -1,11 +1,25 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 
 #include <functional>
 
 // Helpers shared by the tests.
 namespace testenv {
+
+// The one allowance for a sound server's start-up latency: a stream's first audio comes up to
+// about 0.3 s after the stream is ready (PipeWire; PulseAudio about 0.1 s). A take may be this
+// much shorter than the time it ran, never more.
+constexpr double kServerLatencySeconds = 0.4;
+// A take may run on a little past the moment Stop was asked for: the capture hands over what it
+// holds, which it does at most a few times a second.
+constexpr double kStopSlackSeconds = 0.25;
+
+// A take `lengthSeconds` long is what `ranSeconds` of recording give: not longer than the stop's
+// slack, not shorter than the server's start-up latency.
+::testing::AssertionResult lengthOfRun(double lengthSeconds, double ranSeconds);
 
 // A fresh folder below the test's private root; removed with the root when the test ends.
 QString makeTempDir(const QString& name);
