@@ -10,6 +10,17 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <cstdio>
+
+void SilentDialogs::warning(QWidget*, const QString& title, const QString& text) {
+    if (m_echo) std::fprintf(stderr, "%s: %s\n", qPrintable(title.toLower()), qPrintable(text));
+}
+
+void SilentDialogs::notice(QWidget*, const QString& title, const QString& text) {
+    Q_UNUSED(title);
+    if (m_echo) std::fprintf(stderr, "notice: %s\n", qPrintable(text));
+}
+
 void QtDialogs::dismissAll() {
     m_dismissing = true;
     // Boxes may be nested (a box opened from a box's handler): close from the top down.

@@ -27,6 +27,26 @@ public:
     virtual bool openFolder(const QString& folder) = 0;
 };
 
+// Dialogs that show nothing and answer every question with No or Cancel, for a window that must
+// never wait on anyone: a child process a test kills, a benchmark. Warnings and notices can be
+// echoed to standard error.
+class SilentDialogs : public Dialogs {
+public:
+    explicit SilentDialogs(bool echo = false) : m_echo(echo) {}
+    void warning(QWidget*, const QString& title, const QString& text) override;
+    void information(QWidget*, const QString&, const QString&) override {}
+    void notice(QWidget*, const QString& title, const QString& text) override;
+    bool confirm(QWidget*, const QString&, const QString&) override { return false; }
+    QString inputBox(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    bool chooseFolder(QWidget*, QString*) override { return false; }
+    bool openFolder(const QString&) override { return false; }
+
+private:
+    bool m_echo;
+};
+
 // The real dialogs: Qt message boxes, input dialog, folder dialog and the desktop's file browser.
 class QtDialogs : public Dialogs {
 public:

@@ -2,11 +2,11 @@
 
 #include "AboutTexts.h"
 #include "AppLogging.h"
-#include "AudioFileWriter.h"
+#include "DetachedTask.h"
 #include "Dialogs.h"
 #include "RecentGallery.h"
-#include "RecordingController.h"
 #include "RecordingFormats.h"
+#include "SettingsSaver.h"
 #include "SingleInstance.h"
 #include "icons/Icons.h"
 #include "widgets/ImageList.h"
@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -24,6 +25,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -44,6 +46,7 @@ const QString kFileMissing = QStringLiteral(
 const QString kDonationAddress = QStringLiteral("donate@quorvel.example");
 // How long a passing remark stays in the status bar.
 constexpr int kStatusNoteMs = 6000;
+const QString kSaving = QStringLiteral("Saving the recording...");
 
 // Position in the accent selector -> the title strip's accent.
 RibbonAccent accentForSkinIndex(int index, bool* ok) {
@@ -98,6 +101,12 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
         m_services.requestQuit = [] {
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         };
+    if (!m_services.elapsedMs) {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        m_services.elapsedMs = [clock] { return clock->elapsed(); };
+    }
+    m_fileChecks = std::make_unique<DetachedTasks>(this);
 
     // 1. The layout, then the create handler.
     setupUi(this);
@@ -130,16 +139,29 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     // 9-10. Engines and the format table.
     recorder = m_services.createEngine();
     player = m_services.createEngine();
-    connect(recorder.get(), &AudioEngine::engineError, this, &TfrmVospaRecorder::onRecorderError);
-    connect(player.get(), &AudioEngine::engineError, this, [this](int, const QString& text) {
-        warn(QStringLiteral("The preview stopped: %1").arg(text));
-    });
+    connect(player.get(), &AudioEngine::engineError, this, &TfrmVospaRecorder::onPlayerError);
+    // A take that ends by itself is being saved from this moment on.
+    connect(recorder.get(), &AudioEngine::recordingFinished, this,
+            [this](const RecordingOutcome& outcome) {
+                if (m_take == Take::Recording && outcome.started) setSavingControls();
+            });
+    connect(recorder.get(), &AudioEngine::inputsChanged, this, &TfrmVospaRecorder::refillDevices);
     formatCodes = formats::codes();
-    m_control = std::make_unique<RecordingController>(recorder.get(), &m_history, settingsDir);
+    m_history = std::make_unique<HistoryService>(settingsDir);
+    m_control = std::make_unique<RecordingController>(recorder.get(), m_history.get(), settingsDir);
+    connect(m_control.get(), &RecordingController::started, this,
+            &TfrmVospaRecorder::onTakeStarted);
+    connect(m_control.get(), &RecordingController::stopped, this,
+            &TfrmVospaRecorder::onTakeStopped);
     connect(m_control.get(), &RecordingController::outputFolderLost, this,
             [this](const QString& text) { m_dialogs->notice(this, kWarningTitle, text); });
     connect(m_control.get(), &RecordingController::historyChanged, this,
-            [this] { tblRecordsAfterOpen(this); });
+            &TfrmVospaRecorder::showHistory);
+    connect(m_control.get(), &RecordingController::recovered, this,
+            [this](const RecordingController::Recovery& r) {
+                showHistory(r.table);
+                if (r.found) m_dialogs->information(this, kInformationTitle, r.message);
+            });
 
     // 11-12. Devices, then the history.
     FillDeviceList(deviceIndex);
@@ -147,14 +169,37 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
 
     // A recording cut off by the last run's end is saved before anything else happens.
     recoverInterruptedRecording();
+
+    // From here on every choice the user makes is written at once (in the background), so a
+    // crash keeps it; closing still writes them all.
+    m_settingsSaver = std::make_unique<SettingsSaver>();
+    connect(m_settingsSaver.get(), &SettingsSaver::written, this,
+            [this](bool ok, const QString& error) {
+                if (ok && ini)
+                    ini->markWritten();
+                else if (!ok)
+                    qCWarning(lcApp).noquote() << "settings not saved:" << error;
+            });
+    m_settingsReady = true;
 }
 
 bool TfrmVospaRecorder::isRecording() const {
-    return m_control && m_control->isRecording();
+    return m_take != Take::Idle;
+}
+
+bool TfrmVospaRecorder::isSaving() const {
+    return m_take == Take::Saving;
+}
+
+bool TfrmVospaRecorder::settled() const {
+    return m_take == Take::Idle && m_fileChecksRunning == 0 && !m_settingsTimer->isActive();
 }
 
 TfrmVospaRecorder::~TfrmVospaRecorder() {
     if (frmVospaRecorder == this) frmVospaRecorder = nullptr;
+    // The controller answers through the history's thread: it goes first.
+    m_control.reset();
+    m_history.reset();
 }
 
 QString TfrmVospaRecorder::settingsFile() const {
@@ -192,6 +237,13 @@ void TfrmVospaRecorder::fillStaticContent() {
     stbSilence->setObjectName(QStringLiteral("stbSilence"));
     stbSilence->hide();
     stbMain->addPermanentWidget(stbSilence);
+    stbInput = new QLabel(stbMain);
+    stbInput->setObjectName(QStringLiteral("stbInput"));
+    stbInput->hide();
+    stbMain->addPermanentWidget(stbInput);
+    m_settingsTimer = new QTimer(this);
+    m_settingsTimer->setSingleShot(true);
+    m_settingsTimer->setInterval(kSettingsSaveDelayMs);
 
     // The corner right of More is free in the layout: the meter takes it and moves nothing.
     lvlMeter = new LevelMeter(gbMain);
@@ -258,7 +310,36 @@ void TfrmVospaRecorder::bindHandlers() {
     connect(tmrDateTime, &QTimer::timeout, this, [this] { tmrDateTimeTimer(tmrDateTime); });
     connect(ribbon, &RibbonStrip::accentChanged, this, [this] { applyAccentColours(); });
     connect(tmrLevel, &QTimer::timeout, this, [this] { tmrLevelTimer(); });
+    connect(m_settingsTimer, &QTimer::timeout, this, [this] {
+        if (!ini || !m_settingsSaver) return;
+        writeSettings();
+        m_settingsSaver->save(ini->snapshot());
+    });
+    // The user's pick is the input wanted from now on, by its identity, wherever it is listed
+    // later and even while it is unplugged.
+    connect(cmbDevice, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_filling || index < 0) return;
+        m_wantedInputId = cmbDevice->itemData(index).toString();
+        m_wantedInputName = cmbDevice->itemText(index);
+        m_pendingInputIndex = -1;
+        updateInputNotice();
+        updateStartEnabled();
+        scheduleSettingsSave();
+    });
+    connect(edtDestination, &QLineEdit::textChanged, this, [this] { scheduleSettingsSave(); });
+    connect(cmdformat, &QComboBox::currentIndexChanged, this, [this] { scheduleSettingsSave(); });
+    connect(cmbSkin, &QComboBox::currentIndexChanged, this, [this] { scheduleSettingsSave(); });
+    connect(tsopenfolder, &QAbstractButton::toggled, this, [this] { scheduleSettingsSave(); });
     bindKeysAndNames();
+}
+
+void TfrmVospaRecorder::scheduleSettingsSave() {
+    if (m_settingsReady) m_settingsTimer->start();
+}
+
+void TfrmVospaRecorder::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    scheduleSettingsSave();
 }
 
 void TfrmVospaRecorder::FormCreate(QObject*) {
@@ -281,6 +362,11 @@ void TfrmVospaRecorder::readSettings(int* deviceIndex) {
     edtDestination->setText(
         ini->ReadString(section_Directory, QStringLiteral("Destination"), music));
     *deviceIndex = ini->ReadInteger(QStringLiteral("DEVICE"), QStringLiteral("DevID"), -1);
+    // The input by identity, which wins over its position: positions change as devices come and
+    // go, or when another input becomes the default.
+    m_wantedInputId = ini->ReadString(QStringLiteral("DEVICE"), QStringLiteral("DevKey"), QString());
+    m_wantedInputName =
+        ini->ReadString(QStringLiteral("DEVICE"), QStringLiteral("DevName"), QString());
     selectStoredIndex(cmdformat,
                       ini->ReadInteger(QStringLiteral("FORMAT"), QStringLiteral("Output"), 0));
     tsopenfolder->setChecked(ini->ReadBool(section_Directory, QStringLiteral("folder"), false));
@@ -322,28 +408,45 @@ void TfrmVospaRecorder::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
-void TfrmVospaRecorder::FormCloseQuery(QObject*, bool&) {
-    // A recording still running is finished and kept, as if Stop had been pressed.
-    if (isRecording()) finishRecording(QString());
-
+void TfrmVospaRecorder::FormCloseQuery(QObject*, bool& CanClose) {
+    // A take still running is finished and kept, as if Stop had been pressed; the window closes
+    // once it is saved (the event loop runs meanwhile, so nothing freezes).
+    if (isRecording()) {
+        m_closeAfterSave = true;
+        if (m_take == Take::Recording) finishRecording();
+        CanClose = false;
+        return;
+    }
+    m_settingsTimer->stop();
+    if (m_settingsSaver) m_settingsSaver->waitIdle();
     // A second close query in the same run writes the settings again through a fresh object.
     if (!ini) ini = std::make_unique<Settings>(settingsFile());
-    const QString section_Form = QStringLiteral("Form");
-    const QString section_Directory = QStringLiteral("Directory");
-    ini->WriteInteger(section_Form, QStringLiteral("Left"), x());
-    ini->WriteInteger(section_Form, QStringLiteral("Top"), y());
-    ini->WriteString(section_Directory, QStringLiteral("Destination"), edtDestination->text());
-    ini->WriteInteger(QStringLiteral("DEVICE"), QStringLiteral("DevID"), cmbDevice->currentIndex());
-    ini->WriteInteger(QStringLiteral("FORMAT"), QStringLiteral("Output"),
-                      cmdformat->currentIndex());
-    ini->WriteInteger(QStringLiteral("SKIN"), QStringLiteral("id"), cmbSkin->currentIndex());
-    ini->WriteBool(section_Directory, QStringLiteral("folder"), tsopenfolder->isChecked());
-    ini->WriteInteger(QStringLiteral("FORMSIZE"), QStringLiteral("collapse"), tagOf(btnMore));
+    writeSettings();
     QString error;
     // The window closes even when the choices cannot be saved: the user is told, not trapped.
     if (!ini->UpdateFile(&error))
         warn(QStringLiteral("Your settings could not be saved.\n%1").arg(error));
     ini.reset();
+}
+
+void TfrmVospaRecorder::writeSettings() {
+    const QString section_Form = QStringLiteral("Form");
+    const QString section_Directory = QStringLiteral("Directory");
+    const QString section_Device = QStringLiteral("DEVICE");
+    ini->WriteInteger(section_Form, QStringLiteral("Left"), x());
+    ini->WriteInteger(section_Form, QStringLiteral("Top"), y());
+    ini->WriteString(section_Directory, QStringLiteral("Destination"), edtDestination->text());
+    ini->WriteInteger(section_Device, QStringLiteral("DevID"), cmbDevice->currentIndex());
+    ini->WriteInteger(QStringLiteral("FORMAT"), QStringLiteral("Output"),
+                      cmdformat->currentIndex());
+    ini->WriteInteger(QStringLiteral("SKIN"), QStringLiteral("id"), cmbSkin->currentIndex());
+    ini->WriteBool(section_Directory, QStringLiteral("folder"), tsopenfolder->isChecked());
+    ini->WriteInteger(QStringLiteral("FORMSIZE"), QStringLiteral("collapse"), tagOf(btnMore));
+    // Beside the position: which input it is, kept while it is unplugged or the server is away.
+    if (!m_wantedInputId.isEmpty()) {
+        ini->WriteString(section_Device, QStringLiteral("DevKey"), m_wantedInputId);
+        ini->WriteString(section_Device, QStringLiteral("DevName"), m_wantedInputName);
+    }
 }
 
 // ---- Window behaviours ----
@@ -358,6 +461,7 @@ void TfrmVospaRecorder::btnMoreClick(QObject*) {
         gbSecond->show();
         setTag(btnMore, 0);
     }
+    scheduleSettingsSave();
 }
 
 void TfrmVospaRecorder::setClientHeight(int height) {
@@ -413,6 +517,7 @@ void TfrmVospaRecorder::btnDonateClick(QObject*) {
 // ---- Input devices ----
 
 void TfrmVospaRecorder::FillDeviceList(int keepIndex) {
+    m_filling = true;
     cmbDevice->clear();
     for (int i = 0; i < recorder->EnumerateInputs(); ++i) {
         waveInInfo = InputDeviceInfo{};
@@ -423,33 +528,72 @@ void TfrmVospaRecorder::FillDeviceList(int keepIndex) {
             ok ? waveInInfo.deviceName : QStringLiteral("Input device %1").arg(i + 1),
             ok ? waveInInfo.deviceId : QString());
     }
-    // Start never becomes available while a recording runs: it would restart the recorder.
-    if (keepIndex >= 0 && keepIndex < cmbDevice->count()) {
+    if (!m_wantedInputId.isEmpty()) {
+        // The input chosen before, by identity; when it is not there, nothing is: another
+        // device in its place would record what the user did not choose.
+        cmbDevice->setCurrentIndex(cmbDevice->findData(m_wantedInputId));
+    } else if (keepIndex >= 0 && keepIndex < cmbDevice->count()) {
         cmbDevice->setCurrentIndex(keepIndex);
-        btnrecord->setEnabled(!isRecording());
-    } else if (recorder->EnumerateInputs() >= 1 && cmbDevice->count() >= 1) {
+    } else if (cmbDevice->count() >= 1) {
         cmbDevice->setCurrentIndex(0);
-        btnrecord->setEnabled(!isRecording());
     } else {
         cmbDevice->setCurrentIndex(-1);
-        btnrecord->setEnabled(false);
+        // No list yet (the server is still being asked): the remembered position waits for it.
+        if (keepIndex >= 0) m_pendingInputIndex = keepIndex;
     }
+    m_filling = false;
+    // What is selected now is what the user has chosen, unless nothing could be.
+    if (m_wantedInputId.isEmpty() && cmbDevice->currentIndex() >= 0) {
+        m_wantedInputId = cmbDevice->currentData().toString();
+        m_wantedInputName = cmbDevice->currentText();
+        m_pendingInputIndex = -1;
+    } else if (cmbDevice->currentIndex() >= 0) {
+        m_wantedInputName = cmbDevice->currentText();
+    }
+    updateInputNotice();
+    updateStartEnabled();
 }
 
 void TfrmVospaRecorder::btnrefreshClick(QObject*) {
     FillDeviceList(cmbDevice->currentIndex());
 }
 
-// ---- Recording ----
-
-void TfrmVospaRecorder::refillDevicesKeepingSelection() {
-    const QString id = cmbDevice->currentData().toString();
-    FillDeviceList(-1);
-    const int at = id.isEmpty() ? -1 : cmbDevice->findData(id);
-    if (at >= 0) cmbDevice->setCurrentIndex(at);
-    qCDebug(lcApp) << "device list refilled;" << (at >= 0 ? "kept" : "lost") << id
-                   << "selected:" << cmbDevice->currentText();
+void TfrmVospaRecorder::refillDevices() {
+    FillDeviceList(m_pendingInputIndex);
+    qCDebug(lcApp) << "device list refilled;" << cmbDevice->count() << "inputs, chosen"
+                   << m_wantedInputId << (cmbDevice->currentIndex() >= 0 ? "listed" : "absent");
 }
+
+void TfrmVospaRecorder::updateInputNotice() {
+    QString text;
+    if (cmbDevice->currentIndex() < 0) {
+        const QString why = recorder ? recorder->inputsUnavailableReason() : QString();
+        if (!why.isEmpty())
+            text = why;
+        else if (!m_wantedInputId.isEmpty())
+            text = QStringLiteral("\"%1\" is not connected: it is used again once it is back")
+                       .arg(m_wantedInputName.isEmpty() ? m_wantedInputId : m_wantedInputName);
+        else if (cmbDevice->count() == 0)
+            text = QStringLiteral("No input device found");
+    }
+    if (text.isEmpty()) {
+        stbInput->hide();
+        stbInput->clear();
+        return;
+    }
+    const QFontMetrics fm(stbInput->font());
+    const int room = std::max(120, stbMain->width() - stbPanel0->sizeHint().width() - 24);
+    stbInput->setToolTip(text);
+    stbInput->setText(fm.elidedText(text, Qt::ElideMiddle, room));
+    stbInput->show();
+}
+
+void TfrmVospaRecorder::updateStartEnabled() {
+    // Start never becomes available while a take runs or is saved: it would start another.
+    btnrecord->setEnabled(m_take == Take::Idle && cmbDevice->currentIndex() >= 0);
+}
+
+// ---- Recording ----
 
 void TfrmVospaRecorder::btnrecordClick(QObject*) {
     if (isRecording()) return;
@@ -467,59 +611,105 @@ void TfrmVospaRecorder::btnrecordClick(QObject*) {
     request.deviceName = cmbDevice->currentText();
     request.when = m_services.now();
 
-    const StartResult started = m_control->start(request);
-    if (started.deviceGone) refillDevicesKeepingSelection();
+    QString refused;
+    if (!m_control->start(request, &refused)) {
+        warn(refused);
+        return;
+    }
+    durSeconds = 0;
+    setRecordingControls();
+    startLevelWatch(true);
+}
+
+void TfrmVospaRecorder::onTakeStarted(const StartResult& started) {
     if (!started.ok) {
-        warn(started.warning);
+        setIdleControls();
+        if (started.deviceGone) refillDevices();
+        if (!started.warning.isEmpty()) warn(started.warning);
         return;
     }
     recFileName = started.path;
     lblFileInfo->setText(QStringLiteral("Filename : ") + splitRecordPath(recFileName).fil);
-    durSeconds = 0;
-    btnPause->setText(QStringLiteral("Pause"));
-    setTag(btnPause, 0);
-    tmrDur->start();
-    aiload->setActive(true);
-    btnrecord->setEnabled(false);
-    btnPause->setEnabled(true);
-    btnstop->setEnabled(true);
-    startLevelWatch(true);
     if (!started.warning.isEmpty()) warn(started.warning);
 }
 
 void TfrmVospaRecorder::btnPauseClick(QObject*) {
+    // The engine first: the button says what the recording does, so it changes only once the
+    // engine has done it.
     if (tagOf(btnPause) == 0) {
+        if (!recorder->Pause()) {
+            warn(QStringLiteral("The recording could not be paused.\n") + recorder->lastError());
+            return;
+        }
         aiload->setActive(false);
         btnPause->setText(QStringLiteral("Resume"));
         tmrDur->stop();
         setTag(btnPause, 1);
         stopLevelWatch();
-        if (!recorder->Pause())
-            warn(QStringLiteral("The recording could not be paused.\n") + recorder->lastError());
     } else {
+        if (!recorder->Resume()) {
+            warn(QStringLiteral("The recording could not be resumed.\n") + recorder->lastError());
+            return;
+        }
         aiload->setActive(true);
         btnPause->setText(QStringLiteral("Pause"));
         tmrDur->start();
         setTag(btnPause, 0);
         startLevelWatch(false);
-        if (!recorder->Resume())
-            warn(QStringLiteral("The recording could not be resumed.\n") + recorder->lastError());
     }
 }
 
 void TfrmVospaRecorder::tmrDurTimer(QObject*) {
-    ++durSeconds;
+    // What the file holds, not the ticks of this timer: a stall of the program or of the sound
+    // server shows as the time that was not recorded.
+    showDuration(recorder->recordedFrames());
+}
+
+void TfrmVospaRecorder::showDuration(std::int64_t frames) {
+    durSeconds = qint32(frames / formats::kSampleRate);
     lbldur->setText(QStringLiteral("Duration : %1:%2").arg(durSeconds / 60).arg(durSeconds % 60));
 }
 
 void TfrmVospaRecorder::btnstopClick(QObject*) {
-    finishRecording(QString());
+    finishRecording();
 }
 
-void TfrmVospaRecorder::onRecorderError(int code, const QString& text) {
-    if (!isRecording()) return;
-    finishRecording(text.isEmpty() ? QStringLiteral("The recording stopped unexpectedly.") : text,
-                    code);
+void TfrmVospaRecorder::finishRecording() {
+    if (m_take != Take::Recording) return;
+    setSavingControls();
+    m_control->stop();
+}
+
+void TfrmVospaRecorder::onTakeStopped(const StopResult& stopped) {
+    setIdleControls();
+    if (stopped.started) showDuration(stopped.frames);
+    if (stopped.saved) recFileName = stopped.path;
+    showHistory(stopped.table);
+    // The input that vanished is no longer listed; it is chosen again once it is back.
+    if (stopped.deviceLost) refillDevices();
+    if (!stopped.note.isEmpty()) stbMain->showMessage(stopped.note, kStatusNoteMs);
+    if (!stopped.warning.isEmpty()) warn(stopped.warning);
+    if (stopped.saved && tsopenfolder->isChecked()) {
+        const QString folder = edtDestination->text();
+        ++m_fileChecksRunning;
+        m_fileChecks->run<bool>([folder] { return QFileInfo(folder).isDir(); },
+                                [this, folder](bool isDir) {
+                                    --m_fileChecksRunning;
+                                    if (isDir) m_dialogs->openFolder(folder);
+                                });
+    }
+    if (m_closeAfterSave) {
+        m_closeAfterSave = false;
+        // Closed from the event loop, once whatever showed the boxes has returned.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void TfrmVospaRecorder::onPlayerError(int code, const QString& text) {
+    if (code == int(EngineErrorCode::PlaybackNotStarted))
+        warn(QStringLiteral("\"%1\" cannot be played.\n%2").arg(m_previewPath, text));
+    else
+        warn(QStringLiteral("The preview stopped: %1").arg(text));
 }
 
 void TfrmVospaRecorder::startLevelWatch(bool newRecording) {
@@ -528,7 +718,7 @@ void TfrmVospaRecorder::startLevelWatch(bool newRecording) {
         stbSilence->hide();
     }
     lvlMeter->reset();
-    m_levelClock.restart();
+    m_levelClockMs = m_services.elapsedMs();
     tmrLevel->start();
 }
 
@@ -541,7 +731,10 @@ void TfrmVospaRecorder::tmrLevelTimer() {
     const float left = recorder->peakLevel(0);
     const float right = recorder->peakLevel(1);
     lvlMeter->setLevels(left, right);
-    if (!m_silence.feed(left, right, m_levelClock.restart())) return;
+    const qint64 now = m_services.elapsedMs();
+    const qint64 elapsed = now - m_levelClockMs;
+    m_levelClockMs = now;
+    if (!m_silence.feed(left, right, elapsed)) return;
     if (m_silence.warning()) {
         const QString device = cmbDevice->currentText();
         stbSilence->setToolTip(
@@ -624,79 +817,96 @@ void TfrmVospaRecorder::bindKeysAndNames() {
     }
 }
 
-void TfrmVospaRecorder::setIdleControls() {
+void TfrmVospaRecorder::setRecordingControls() {
+    m_take = Take::Recording;
+    stbMain->clearMessage();
+    btnPause->setText(QStringLiteral("Pause"));
+    setTag(btnPause, 0);
+    tmrDur->start();
+    aiload->setActive(true);
+    btnrecord->setEnabled(false);
+    btnPause->setEnabled(true);
+    btnstop->setEnabled(true);
+}
+
+void TfrmVospaRecorder::setSavingControls() {
+    // Saving may take a while on a slow disk: nothing can be started or stopped meanwhile, and
+    // the window says why.
+    m_take = Take::Saving;
+    tmrDur->stop();
     stopLevelWatch();
     stbSilence->hide();
-    btnrecord->setEnabled(true);
+    aiload->setActive(false);
+    btnrecord->setEnabled(false);
+    btnPause->setEnabled(false);
+    btnstop->setEnabled(false);
+    stbMain->showMessage(kSaving);
+}
+
+void TfrmVospaRecorder::setIdleControls() {
+    m_take = Take::Idle;
+    tmrDur->stop();
+    stopLevelWatch();
+    stbSilence->hide();
+    if (stbMain->currentMessage() == kSaving) stbMain->clearMessage();
     btnPause->setEnabled(false);
     btnstop->setEnabled(false);
     btnPause->setText(QStringLiteral("Pause"));
     setTag(btnPause, 0);
     aiload->setActive(false);
-}
-
-void TfrmVospaRecorder::finishRecording(const QString& reason, int engineCode) {
-    tmrDur->stop();
-    const bool wasRecording = isRecording();
-    const StopResult stopped = m_control->stop(reason, engineCode);
-    setIdleControls();
-    if (!wasRecording) return;
-    if (stopped.saved) recFileName = stopped.path;
-    if (stopped.historyChanged) {
-        QString error;
-        if (!rebuildGallery(&error)) warn(error);
-    }
-    // The input that vanished must not stay selected: Start would record whatever now sits at
-    // its place in the list.
-    if (stopped.deviceLost) refillDevicesKeepingSelection();
-    if (!stopped.note.isEmpty()) stbMain->showMessage(stopped.note, kStatusNoteMs);
-    if (!stopped.warning.isEmpty()) warn(stopped.warning);
-    if (stopped.saved && tsopenfolder->isChecked()) {
-        const QString folder = edtDestination->text();
-        if (QFileInfo(folder).isDir()) m_dialogs->openFolder(folder);
-    }
+    updateStartEnabled();
 }
 
 void TfrmVospaRecorder::recoverInterruptedRecording() {
-    // Rows a locked database refused last time go in first, so a recovered take sorts after them.
-    if (m_historyOpen && m_control->flushPendingHistory()) tblRecordsAfterOpen(this);
-    const RecordingController::Recovery recovered = m_control->recover();
-    if (!recovered.found) return;
-    if (recovered.historyChanged) tblRecordsAfterOpen(this);
-    m_dialogs->information(this, kInformationTitle, recovered.message);
+    // In the background; its box comes once it is done.
+    m_control->recover();
 }
 
 // ---- History ----
 
 void TfrmVospaRecorder::openHistory() {
     QString error;
-    m_historyOpen = m_history.open(dbPath);
-    if (!m_historyOpen) error = m_history.lastError();
-    if (!m_historyOpen || !rebuildGallery(&error)) {
-        // The history stays off for the rest of the session: nothing is written into a file the
-        // program could not read.
-        m_historyOpen = false;
-        grpRecent->clearItems();
-        warn(QStringLiteral("Failed to open the 'history database!'") +
-             (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
+    QList<HistoryRow> rows;
+    m_historyOpen = m_history->open(dbPath, &rows, &error);
+    if (m_historyOpen) {
+        m_rows = rows;
+        try {
+            rebuildGallery();
+            return;
+        } catch (const std::exception& e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
     }
-    m_control->setHistoryAvailable(m_historyOpen);
+    // The history stays off for the rest of the session: nothing is written into a file the
+    // program could not read.
+    m_historyOpen = false;
+    m_rows.clear();
+    grpRecent->clearItems();
+    warn(QStringLiteral("Failed to open the 'history database!'") +
+         (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
+}
+
+void TfrmVospaRecorder::showHistory(const HistoryRows& table) {
+    if (!table.valid) return;
+    m_rows = table.rows;
+    tblRecordsAfterOpen(this);
+}
+
+void TfrmVospaRecorder::refreshHistory() {
+    m_history->readAll(this, [this](HistoryRows table) {
+        if (table.valid)
+            showHistory(table);
+        else
+            warn(QStringLiteral("The history could not be read.\n") + table.error);
+    });
 }
 
 void TfrmVospaRecorder::tblRecordsAfterOpen(QObject*) {
-    QString error;
-    if (!rebuildGallery(&error)) warn(error);
+    rebuildGallery();
 }
 
-bool TfrmVospaRecorder::rebuildGallery(QString* error) {
-    QList<HistoryRow> rows;
-    if (!m_history.readAll(&rows)) {
-        if (error)
-            *error = QStringLiteral("The history could not be read.\n") + m_history.lastError();
-        return false;
-    }
-    fillRecentGallery(grpRecent, rows);
-    return true;
+void TfrmVospaRecorder::rebuildGallery() {
+    fillRecentGallery(grpRecent, m_rows);
 }
 
 void TfrmVospaRecorder::btnClearClick(QObject*) {
@@ -709,11 +919,10 @@ void TfrmVospaRecorder::btnClearClick(QObject*) {
                                            "\nYou will still have your recorded files on your "
                                            "hard disk. \n\nContinue?")))
         return;
-    if (!m_history.clear()) {
-        warn(QStringLiteral("The history could not be cleared.\n") + m_history.lastError());
-        return;
-    }
-    tblRecordsAfterOpen(this);
+    m_history->clear(this, [this](HistoryResult r) {
+        showHistory(r.table);
+        if (!r.ok) warn(QStringLiteral("The history could not be cleared.\n") + r.error);
+    });
 }
 
 bool TfrmVospaRecorder::locateCheckedRecord(HistoryRow* row) {
@@ -724,35 +933,46 @@ bool TfrmVospaRecorder::locateCheckedRecord(HistoryRow* row) {
     }
     const int id = grpRecent->itemTag(checked);
     locateKey = QString::number(id);
-    if (!m_history.findById(id, row)) {
-        // The gallery is rebuilt from the table on every change, so this means the database
-        // itself failed underneath.
-        warn(QStringLiteral("The selected record could not be read from the history.\n") +
-             m_history.lastError());
+    // The rows the gallery was built from, as the table holds them.
+    const auto it = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                 [id](const HistoryRow& r) { return r.id == id; });
+    if (it == m_rows.cend()) {
+        warn(QStringLiteral("The selected record is no longer in the history."));
         return false;
     }
+    *row = *it;
     return true;
 }
 
-bool TfrmVospaRecorder::locateExistingRecord(HistoryRow* row) {
-    if (!locateCheckedRecord(row)) return false;
-    if (recordFileExists(row->filepath)) return true;
-    m_dialogs->information(this, kInformationTitle, kFileMissing);
-    ClearNonExisting();
-    return false;
+void TfrmVospaRecorder::withExistingRecord(std::function<void(const HistoryRow&)> then) {
+    HistoryRow row;
+    if (!locateCheckedRecord(&row)) return;
+    // Looked at away from this thread: the file may sit on a network folder that hangs.
+    ++m_fileChecksRunning;
+    const QString path = row.filepath;
+    m_fileChecks->run<bool>([path] { return recordFileExists(path); },
+                            [this, row, then = std::move(then)](bool exists) {
+                                --m_fileChecksRunning;
+                                if (exists) {
+                                    then(row);
+                                    return;
+                                }
+                                m_dialogs->information(this, kInformationTitle, kFileMissing);
+                                ClearNonExisting();
+                            });
 }
 
 void TfrmVospaRecorder::btnopenClick(QObject*) {
-    HistoryRow row;
-    if (!locateExistingRecord(&row)) return;
-    if (!player->OpenSourceW(row.filepath, libZPlay::sfAutodetect) || !player->Play())
-        warn(QStringLiteral("\"%1\" cannot be played.\n%2").arg(row.filepath, player->lastError()));
+    withExistingRecord([this](const HistoryRow& row) {
+        m_previewPath = row.filepath;
+        if (!player->OpenSourceW(row.filepath, libZPlay::sfAutodetect) || !player->Play())
+            warn(QStringLiteral("\"%1\" cannot be played.\n%2")
+                     .arg(row.filepath, player->lastError()));
+    });
 }
 
 void TfrmVospaRecorder::btnLocClick(QObject*) {
-    HistoryRow row;
-    if (!locateExistingRecord(&row)) return;
-    if (QFileInfo(row.filedir).isDir()) m_dialogs->openFolder(row.filedir);
+    withExistingRecord([this](const HistoryRow& row) { m_dialogs->openFolder(row.filedir); });
 }
 
 void TfrmVospaRecorder::btnStopsClick(QObject*) {
@@ -765,11 +985,10 @@ void TfrmVospaRecorder::bvgcRecent2DblClick(QObject*) {
 }
 
 void TfrmVospaRecorder::ClearNonExisting() {
-    if (m_history.pruneMissing() < 0) {
-        warn(QStringLiteral("The history could not be cleaned up.\n") + m_history.lastError());
-        return;
-    }
-    tblRecordsAfterOpen(this);
+    m_history->pruneMissing(this, [this](PruneResult r) {
+        showHistory(r.table);
+        if (r.removed < 0) warn(QStringLiteral("The history could not be cleaned up.\n") + r.error);
+    });
 }
 
 void TfrmVospaRecorder::warn(const QString& text) {

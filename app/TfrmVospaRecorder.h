@@ -1,13 +1,13 @@
 #pragma once
 
 #include "AudioEngine.h"
-#include "HistoryDb.h"
+#include "HistoryService.h"
+#include "RecordingController.h"
 #include "Settings.h"
 #include "SilenceWatch.h"
 #include "ui_TfrmVospaRecorder.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QVariant>
@@ -15,10 +15,11 @@
 #include <functional>
 #include <memory>
 
+class DetachedTasks;
 class Dialogs;
 class ImageList;
 class LevelMeter;
-class RecordingController;
+class SettingsSaver;
 class QLabel;
 class QTimer;
 class QToolBar;
@@ -43,6 +44,8 @@ struct WindowServices {
     std::function<QDateTime()> now;                              // default: the local time
     std::function<void()> requestQuit;  // default: quit the application once its loop runs
     QString dataFolder;                 // default: the per-user data folder
+    // How long the silence watch's measure of time has run, in ms (default: a monotonic clock).
+    std::function<qint64()> elapsedMs;
 };
 
 // The main window: every control of the layout, the two audio engines, the history and the
@@ -65,9 +68,11 @@ public:
     FolderDialog* folderN = nullptr;
     QLabel* stbPanel0 = nullptr;  // panel 0 of the status bar: the clock
     // Beyond the layout: the input level while recording (in the free corner beside More), the
-    // warning that nothing has been heard (right of the status bar), and how often they update.
+    // warning that nothing has been heard (right of the status bar), the chosen input when it is
+    // not there (also right), and how often the level updates.
     LevelMeter* lvlMeter = nullptr;
     QLabel* stbSilence = nullptr;
+    QLabel* stbInput = nullptr;
     QTimer* tmrLevel = nullptr;
     // About 20 level updates a second; the activity indicator repaints on the same tick.
     static constexpr int kLevelIntervalMs = 50;
@@ -80,12 +85,24 @@ public:
     qint32 durSeconds = 0;
     QList<libZPlay::TStreamFormat> formatCodes;
     QVariant locateKey;
+    // A take runs (or is starting), or is being saved.
     bool isRecording() const;
+    bool isSaving() const;
     RecordingController* recordingControl() const { return m_control.get(); }
     bool historyAvailable() const { return m_historyOpen; }
     bool quitRequested() const { return m_quitRequested; }
-    HistoryDb& historyDb() { return m_history; }
+    HistoryService& history() { return *m_history; }
+    // The history's rows as the gallery shows them, oldest first.
+    const QList<HistoryRow>& historyRows() const { return m_rows; }
     QString settingsFile() const;
+    // The input the user chose, by identity, whether it is connected now or not.
+    QString chosenInputId() const { return m_wantedInputId; }
+    // Settings written when a choice changes, this long after the last change.
+    static constexpr int kSettingsSaveDelayMs = 300;
+    // Everything asked of the background so far has answered (for tests and the end).
+    bool settled() const;
+    // Reads the history again (on its own thread) and rebuilds the gallery from it.
+    void refreshHistory();
 
 public slots:
     void FormCreate(QObject* sender);
@@ -110,35 +127,49 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void FillDeviceList(int keepIndex);
-    // Refills the device list keeping the selected input by its identity (not its position).
-    void refillDevicesKeepingSelection();
+    // Refills the device list from the engine's, keeping the chosen input by its identity.
+    void refillDevices();
+    // Selects the chosen input if it is listed, nothing otherwise, and says which is missing.
+    void selectChosenInput();
+    void updateInputNotice();
+    void updateStartEnabled();
     void ClearNonExisting();
 
     void bindHandlers();
     void fillStaticContent();
     void readSettings(int* deviceIndex);
+    void writeSettings();
+    void scheduleSettingsSave();
     void openHistory();
-    bool rebuildGallery(QString* error);
+    void showHistory(const HistoryRows& table);
+    void rebuildGallery();
     void recoverInterruptedRecording();
     void setClientHeight(int height);
     void keepOnScreen();
     void applyAccentColours();
     // The checked history row, or false after telling the user why there is none.
     bool locateCheckedRecord(HistoryRow* row);
-    // As above, and the record's file exists; a missing file is announced and pruned.
-    bool locateExistingRecord(HistoryRow* row);
-    // Ends the running recording: engine stopped, controls idle, history row when the file
-    // exists. `reason` is shown after the file is saved when the recording ended by itself.
-    void finishRecording(const QString& reason, int engineCode = 0);
+    // Looks at the checked record's file away from this thread, then runs `then` with its row
+    // when it exists; a missing file is announced and pruned.
+    void withExistingRecord(std::function<void(const HistoryRow&)> then);
+    // Asks the running take to end; the window shows it is being saved until the controller
+    // says it is.
+    void finishRecording();
+    void onTakeStarted(const StartResult& result);
+    void onTakeStopped(const StopResult& result);
+    void setRecordingControls();
+    void setSavingControls();
     void setIdleControls();
+    void showDuration(std::int64_t frames);
     void startLevelWatch(bool newRecording);
     void stopLevelWatch();
     void tmrLevelTimer();
     void bindKeysAndNames();
-    void onRecorderError(int code, const QString& text);
+    void onPlayerError(int code, const QString& text);
     void warn(const QString& text);
 
     WindowServices m_services;
@@ -147,12 +178,28 @@ private:
     std::unique_ptr<AudioEngine> player;
     InputDeviceInfo waveInInfo;
     std::unique_ptr<Settings> ini;
-    HistoryDb m_history;
+    std::unique_ptr<SettingsSaver> m_settingsSaver;
+    QTimer* m_settingsTimer = nullptr;
+    bool m_settingsReady = false;  // changes count as the user's from the end of construction
+    std::unique_ptr<HistoryService> m_history;
     bool m_historyOpen = false;
+    QList<HistoryRow> m_rows;
     std::unique_ptr<RecordingController> m_control;
+    std::unique_ptr<DetachedTasks> m_fileChecks;
+    int m_fileChecksRunning = 0;
     SilenceWatch m_silence;
-    QElapsedTimer m_levelClock;
+    qint64 m_levelClockMs = 0;
     bool m_quitRequested = false;
+    // The input the user chose, by identity and name, kept while it is unplugged.
+    QString m_wantedInputId;
+    QString m_wantedInputName;
+    // A remembered position to use once a first list arrives (no identity was remembered).
+    int m_pendingInputIndex = -1;
+    bool m_filling = false;  // the device list is being rebuilt, not chosen from
+    enum class Take { Idle, Recording, Saving };
+    Take m_take = Take::Idle;
+    bool m_closeAfterSave = false;
+    QString m_previewPath;  // the file the player was last asked to play
 };
 
 // The application's main window, set by the entry point.

@@ -322,16 +322,20 @@ bool Settings::wasReadLeniently() const {
     return d->lenient;
 }
 
-bool Settings::UpdateFile(QString* error) {
+Settings::Snapshot Settings::snapshot() const {
+    return Snapshot{d->path, toBytes(), d->rejected};
+}
+
+bool Settings::write(const Snapshot& snapshot, QString* error) {
     const auto fail = [&](const QString& reason) {
         const QString text = QStringLiteral("Unable to write to %1: %2")
-                                 .arg(QDir::toNativeSeparators(d->path), reason);
+                                 .arg(QDir::toNativeSeparators(snapshot.path), reason);
         qCWarning(lcSettings).noquote() << text;
         if (error) *error = text;
         return false;
     };
-    if (d->path.isEmpty()) return fail(QStringLiteral("no file name was given"));
-    const QFileInfo info(d->path);
+    if (snapshot.path.isEmpty()) return fail(QStringLiteral("no file name was given"));
+    const QFileInfo info(snapshot.path);
     if (info.exists() && !info.isFile()) {
         return fail(info.isDir() ? QStringLiteral("a folder has that name")
                                  : QStringLiteral("it is not a regular file"));
@@ -339,21 +343,20 @@ bool Settings::UpdateFile(QString* error) {
 
     // QSaveFile writes a temporary file next to the target and renames it over the target only
     // when everything was written, so a failed save leaves the old file as it was.
-    const QByteArray bytes = toBytes();
-    QSaveFile file(d->path);
+    QSaveFile file(snapshot.path);
     if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (file.write(snapshot.bytes) != snapshot.bytes.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return fail(reason);
     }
 
     // A file whose content was not read is replaced only after it has been moved aside.
-    const QString backup = d->path + QStringLiteral(".bak");
+    const QString backup = snapshot.path + QStringLiteral(".bak");
     bool movedAside = false;
-    if (d->rejected && QFileInfo(d->path).isFile()) {
+    if (snapshot.replacesRejected && QFileInfo(snapshot.path).isFile()) {
         QFile::remove(backup);
-        if (!QFile::rename(d->path, backup)) {
+        if (!QFile::rename(snapshot.path, backup)) {
             file.cancelWriting();
             return fail(QStringLiteral("the unreadable old file could not be moved to %1")
                             .arg(QDir::toNativeSeparators(backup)));
@@ -363,10 +366,19 @@ bool Settings::UpdateFile(QString* error) {
     }
     if (!file.commit()) {
         const QString reason = file.errorString();
-        if (movedAside) QFile::rename(backup, d->path);
+        if (movedAside) QFile::rename(backup, snapshot.path);
         return fail(reason);
     }
+    return true;
+}
+
+void Settings::markWritten() {
     d->rejected = false;
+}
+
+bool Settings::UpdateFile(QString* error) {
+    if (!write(snapshot(), error)) return false;
+    markWritten();
     return true;
 }
 

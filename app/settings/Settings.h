@@ -54,6 +54,18 @@ public:
     // false and sets *error to a message naming the file.
     bool UpdateFile(QString* error);
 
+    // UpdateFile in two steps, so the writing can happen on another thread: what to write, taken
+    // on the owner's thread; the writing itself, which touches nothing of this object; and, after
+    // a successful write, telling this object so (on the owner's thread again).
+    struct Snapshot {
+        QString path;
+        QByteArray bytes;
+        bool replacesRejected = false;  // the file on disk was not taken in: keep it as .bak
+    };
+    Snapshot snapshot() const;
+    static bool write(const Snapshot& snapshot, QString* error);
+    void markWritten();
+
     // The bytes UpdateFile writes: UTF-8, "key=value" lines, sections in first-written order.
     QByteArray toBytes() const;
     // True when a file existed at construction but its content was not taken in (see above).

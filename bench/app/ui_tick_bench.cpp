@@ -19,19 +19,6 @@
 
 namespace {
 
-class SilentDialogs : public Dialogs {
-public:
-    void warning(QWidget*, const QString&, const QString&) override {}
-    void information(QWidget*, const QString&, const QString&) override {}
-    void notice(QWidget*, const QString&, const QString&) override {}
-    bool confirm(QWidget*, const QString&, const QString&) override { return false; }
-    QString inputBox(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    bool chooseFolder(QWidget*, QString*) override { return false; }
-    bool openFolder(const QString&) override { return false; }
-};
-
 double threadCpuUs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -101,9 +88,10 @@ int main(int argc, char** argv) {
     std::printf("  duration label                      %8.1f\n", duration);
     std::printf("  status bar clock                    %8.1f\n", clock);
     const double tickHz = 1000.0 / TfrmVospaRecorder::kLevelIntervalMs;
-    std::printf("Per second of recording: %.0f indicator frames and at most as many meter changes,"
-                " one duration and one clock update: at most %.2f ms (%.2f %% of a core)\n",
-                tickHz, tickHz * (indicator + meter) / 1000 + (duration + clock) / 1000,
-                (tickHz * (indicator + meter) + duration + clock) / 1e4);
+    std::printf(
+        "Per second of recording: %.0f indicator frames and at most as many meter changes,"
+        " one duration and one clock update: at most %.2f ms (%.2f %% of a core)\n",
+        tickHz, tickHz * (indicator + meter) / 1000 + (duration + clock) / 1000,
+        (tickHz * (indicator + meter) + duration + clock) / 1e4);
     return 0;
 }

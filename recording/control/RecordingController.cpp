@@ -1,6 +1,8 @@
 #include "RecordingController.h"
 
 #include "ControlLogging.h"
+#include "DetachedTask.h"
+#include "FileSystemCalls.h"
 #include "HistoryDb.h"
 #include "PendingHistory.h"
 #include "RecordingFormats.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTimer>
 
 namespace {
@@ -34,27 +37,66 @@ QString joinParagraphs(const QStringList& parts) {
     return kept.join(QStringLiteral("\n\n"));
 }
 
+QString seconds(std::int64_t frames) {
+    return QString::number(std::max(double(frames) / formats::kSampleRate, 0.1), 'f', 1);
+}
+
+// "at 12:04", "at 12:04 and 12:31", "at 12:04, 12:31 and 13:02", then "and N more times".
+QString whenLost(const QList<LostStretch>& lost, int total) {
+    QStringList times;
+    for (int i = 0; i < lost.size() && i < 3; ++i)
+        times << QLocale().toString(lost[i].at.time(), QStringLiteral("HH:mm"));
+    if (times.isEmpty()) return QString();
+    const int more = total - int(times.size());
+    if (more > 0)
+        return QStringLiteral("at %1 and %2 more times")
+            .arg(times.join(QStringLiteral(", ")))
+            .arg(more);
+    if (times.size() == 1) return QStringLiteral("at ") + times.first();
+    const QString last = times.takeLast();
+    return QStringLiteral("at %1 and %2").arg(times.join(QStringLiteral(", ")), last);
+}
+
 }  // namespace
 
-RecordingController::RecordingController(AudioEngine* recorder, HistoryDb* history,
+struct RecordingController::Prepared {
+    QString path;
+    QString error;        // the take cannot be recorded, and why
+    QString noteWarning;  // crash recovery is off for this take, and why
+};
+
+struct RecordingController::Finished {
+    StopResult result;
+    bool rowsWaiting = false;  // a row waits in the queue for a locked database
+};
+
+RecordingController::RecordingController(AudioEngine* recorder, HistoryService* history,
                                          const QString& dataFolder, QObject* parent)
     : QObject(parent),
       m_recorder(recorder),
       m_history(history),
       m_dataFolder(dataFolder),
-      m_pending(std::make_unique<PendingHistory>(dataFolder)) {
+      m_note(std::make_shared<RecoveryJournal>(dataFolder)),
+      m_checks(std::make_unique<DetachedTasks>(this)) {
+    qRegisterMetaType<StartResult>();
+    qRegisterMetaType<StopResult>();
+    qRegisterMetaType<HistoryRows>();
     m_recorder->setRescueFolder(dataFolder);
+    connect(m_recorder, &AudioEngine::recordingFinished, this,
+            &RecordingController::onEngineFinished);
     m_outputCheck = new QTimer(this);
     m_outputCheck->setInterval(kOutputCheckMs);
     connect(m_outputCheck, &QTimer::timeout, this, &RecordingController::checkOutput);
     m_pendingRetry = new QTimer(this);
     m_pendingRetry->setInterval(kPendingRetryMs);
-    connect(m_pendingRetry, &QTimer::timeout, this, [this] {
-        if (flushPendingHistory()) emit historyChanged();
-    });
+    connect(m_pendingRetry, &QTimer::timeout, this, &RecordingController::flushPendingHistory);
 }
 
 RecordingController::~RecordingController() = default;
+
+void RecordingController::setPendingRetryInterval(int ms) {
+    m_pendingRetry->setInterval(ms);
+}
 
 QString RecordingController::pathTooLong(const QString& path) {
 #ifdef Q_OS_WIN
@@ -77,296 +119,444 @@ QString RecordingController::pathTooLong(const QString& path) {
     return {};
 }
 
-QString RecordingController::fail(StartResult* result, const QString& what) {
-    const QString reason = m_recorder->lastError();
-    // Whatever was opened is closed again; no file is left behind by a start that failed.
-    m_recorder->Stop();
-    result->ok = false;
-    result->warning = reason.isEmpty() ? what : what + QStringLiteral("\n") + reason;
-    qCWarning(lcControl).noquote() << "start failed:" << result->warning;
-    return result->warning;
-}
+// ---- start ----
 
-StartResult RecordingController::start(const StartRequest& r) {
-    StartResult result;
-    if (m_recording) {
-        result.warning = QStringLiteral("A recording is already running.");
-        return result;
-    }
-    if (!r.formatChosen || !formats::byCode(r.format) || r.extension.isEmpty()) {
-        result.warning =
-            QStringLiteral("Please choose an output format on the Settings page before recording.");
-        return result;
-    }
-    if (r.destination.trimmed().isEmpty()) {
-        result.warning = QStringLiteral(
-            "Please choose a destination folder on the Settings page before recording.");
-        return result;
-    }
+bool RecordingController::start(const StartRequest& r, QString* warning) {
+    const auto refuse = [&](const QString& text) {
+        if (warning) *warning = text;
+        return false;
+    };
+    if (isBusy()) return refuse(QStringLiteral("A recording is already running."));
+    if (!r.formatChosen || !formats::byCode(r.format) || r.extension.isEmpty())
+        return refuse(QStringLiteral(
+            "Please choose an output format on the Settings page before recording."));
+    if (r.destination.trimmed().isEmpty())
+        return refuse(QStringLiteral(
+            "Please choose a destination folder on the Settings page before recording."));
     const QString tooLong = pathTooLong(
         composeRecordingPath(r.destination, r.when, r.extension + QStringLiteral(" (99)")));
-    if (!tooLong.isEmpty()) {
-        result.warning = QStringLiteral(
-                             "The destination folder's path is too long for the file "
-                             "system (%1).\nPlease choose a shorter destination folder "
-                             "on the Settings page.")
-                             .arg(tooLong);
-        return result;
-    }
-    if (!QFileInfo(r.destination).isDir() && !QDir().mkpath(r.destination)) {
-        result.warning =
-            QStringLiteral("The destination folder \"%1\" does not exist and could not be created.")
-                .arg(r.destination);
-        return result;
-    }
+    if (!tooLong.isEmpty())
+        return refuse(QStringLiteral("The destination folder's path is too long for the file "
+                                     "system (%1).\nPlease choose a shorter destination folder "
+                                     "on the Settings page.")
+                          .arg(tooLong));
+    m_request = r;
+    m_attempt = 0;
+    m_cancelled = false;
+    m_noteWarning.clear();
+    m_phase = Phase::Preparing;
+    prepare();
+    return true;
+}
 
-    // Never overwrite a recording, nor take a name the history already holds.
-    const QString path = firstFreeRecordingPath(
-        composeRecordingPath(r.destination, r.when, r.extension), [this](const QString& p) {
-            return QFileInfo::exists(p) || (m_historyAvailable && m_history &&
-                                            m_history->hasFilename(splitRecordPath(p).fil));
+void RecordingController::prepare() {
+    const StartRequest r = m_request;
+    const std::shared_ptr<RecoveryJournal> note = m_note;
+    m_history->post<Prepared>(
+        this,
+        [r, note](HistoryStore& store) {
+            Prepared p;
+            if (!QFileInfo(r.destination).isDir() && !QDir().mkpath(r.destination)) {
+                p.error = QStringLiteral(
+                              "The destination folder \"%1\" does not exist and could not be "
+                              "created.")
+                              .arg(r.destination);
+                return p;
+            }
+            // Never overwrite a recording, nor take a name the history already holds.
+            p.path = firstFreeRecordingPath(
+                composeRecordingPath(r.destination, r.when, r.extension),
+                [&store](const QString& candidate) {
+                    const QFileInfo info(candidate);
+                    return info.exists() || info.isSymLink() ||
+                           (store.available &&
+                            store.db.hasFilename(splitRecordPath(candidate).fil));
+                });
+            // The note goes down before the file is made: a crash from here on leaves a note
+            // that names the take (recovery drops a note whose file never came to be).
+            QString noteError;
+            if (!note->begin({p.path, r.format}, &noteError)) {
+                qCWarning(lcControl) << "in-progress note not written:" << noteError;
+                p.noteWarning =
+                    QStringLiteral(
+                        "Crash recovery is off for this recording: the note that lets it be "
+                        "recovered after a crash could not be written (%1).\nThe recording "
+                        "goes on.")
+                        .arg(noteError);
+            }
+            return p;
+        },
+        [this](Prepared p) { onPrepared(p); });
+}
+
+void RecordingController::dropNote(std::function<void()> then) {
+    const std::shared_ptr<RecoveryJournal> note = m_note;
+    m_history->post<bool>(
+        this, [note](HistoryStore&) { return note->end(); },
+        [then = std::move(then)](bool) {
+            if (then) then();
         });
+}
 
-    // The list the user chose from may be older than the system's: find the chosen input by its
-    // identity now, so that a position can never mean another device.
-    int index = r.deviceIndex;
-    if (!r.deviceId.isEmpty()) {
-        index = -1;
-        const int count = m_recorder->EnumerateInputs();
-        for (int i = 0; i < count && index < 0; ++i) {
-            InputDeviceInfo info;
-            if (m_recorder->GetInputInfo(i, &info) && info.deviceId == r.deviceId) index = i;
-        }
-        if (index < 0) {
-            qCWarning(lcControl) << "the chosen input is gone:" << r.deviceName << r.deviceId;
-            result.deviceGone = true;
-            result.warning =
-                QStringLiteral(
-                    "The input device \"%1\" is no longer available.\nThe list of input "
-                    "devices has been refreshed: please choose the input to record "
-                    "from.")
-                    .arg(r.deviceName);
-            return result;
-        }
+void RecordingController::failStart(const QString& what, bool deviceGone) {
+    const QString reason = m_recorder->lastError();
+    // Whatever was opened is closed again.
+    m_recorder->Close();
+    StartResult result;
+    result.deviceGone = deviceGone;
+    result.warning = reason.isEmpty() || deviceGone ? what : what + QStringLiteral("\n") + reason;
+    qCWarning(lcControl).noquote() << "start failed:" << result.warning;
+    endWithoutTake([this, result] { emit started(result); });
+}
+
+void RecordingController::endWithoutTake(std::function<void()> announce) {
+    // Busy until the note is gone: a new take must not find this one's note.
+    dropNote([this, announce = std::move(announce)] {
+        m_phase = Phase::Idle;
+        m_cancelled = false;
+        announce();
+    });
+}
+
+void RecordingController::onPrepared(const Prepared& p) {
+    if (m_phase != Phase::Preparing) return;
+    if (m_cancelled) {
+        // Stop came before the take ran: nothing was recorded, nothing to say.
+        endWithoutTake([this] {
+            StopResult result;
+            result.started = false;
+            emit stopped(result);
+        });
+        return;
     }
+    if (!p.error.isEmpty()) {
+        qCWarning(lcControl).noquote() << "start failed:" << p.error;
+        StartResult result;
+        result.warning = p.error;
+        endWithoutTake([this, result] { emit started(result); });
+        return;
+    }
+    if (m_attempt == 0) m_noteWarning = p.noteWarning;
+    beginTake(p.path, m_noteWarning);
+}
 
-    if (!m_recorder->SelectInput(index))
-        return fail(&result, QStringLiteral("The input device could not be selected.")), result;
-    if (!m_recorder->OpenSource(kWaveInSource, libZPlay::sfAutodetect))
-        return fail(&result, QStringLiteral("The input device could not be opened.")), result;
-    if (!m_recorder->SetOutputFile(path, r.format, 0))
-        return fail(&result, QStringLiteral("The output file could not be created.")), result;
-    if (!m_recorder->Play())
-        return fail(&result, QStringLiteral("The recording could not be started.")), result;
-
-    m_recording = true;
+void RecordingController::beginTake(const QString& path, const QString& warning) {
+    const StartRequest& r = m_request;
+    // The input is chosen by its identity: a position in a list can mean another device by now.
+    const bool selected = r.deviceId.isEmpty() ? m_recorder->SelectInput(r.deviceIndex)
+                                               : m_recorder->SelectInputById(r.deviceId);
+    if (!selected) {
+        const bool gone = !r.deviceId.isEmpty();
+        if (gone) qCWarning(lcControl) << "the chosen input is gone:" << r.deviceName << r.deviceId;
+        const QString why = m_recorder->inputsUnavailableReason();
+        failStart(gone ? QStringLiteral("The input device \"%1\" is no longer available.%2\nPlease "
+                                        "choose the input to record from on the Settings page.")
+                             .arg(r.deviceName,
+                                  why.isEmpty() ? QString() : QStringLiteral(" ") + sentence(why))
+                       : QStringLiteral("The input device could not be selected."),
+                  gone);
+        return;
+    }
+    if (!m_recorder->OpenSource(kWaveInSource, libZPlay::sfAutodetect)) {
+        failStart(QStringLiteral("The input device could not be opened."));
+        return;
+    }
+    if (!m_recorder->SetOutputFile(path, r.format, 0)) {
+        failStart(QStringLiteral("The output file could not be created."));
+        return;
+    }
+    if (!m_recorder->Play()) {
+        failStart(QStringLiteral("The recording could not be started."));
+        return;
+    }
+    m_phase = Phase::Recording;
     m_path = path;
-    m_deviceName = r.deviceName;
     m_outputLostSaid = false;
+    m_outputCheck->start();
+    qCDebug(lcControl) << "recording" << path << "from" << r.deviceName;
+    StartResult result;
     result.ok = true;
     result.path = path;
-    qCDebug(lcControl) << "recording" << path << "from" << r.deviceName;
-
-    m_note = std::make_unique<RecoveryJournal>(m_dataFolder);
-    QString noteError;
-    if (!m_note->begin({path, r.format}, &noteError)) {
-        qCWarning(lcControl) << "in-progress note not written:" << noteError;
-        m_note.reset();
-        result.warning = QStringLiteral(
-                             "Crash recovery is off for this recording: the note that lets it be "
-                             "recovered after a crash could not be written (%1).\nThe recording "
-                             "goes on.")
-                             .arg(noteError);
-    }
-    m_outputCheck->start();
-    return result;
+    result.warning = warning;
+    emit started(result);
 }
+
+// ---- while recording ----
 
 void RecordingController::checkOutput() {
-    if (!m_recording || m_outputLostSaid) return;
-    if (QFileInfo::exists(m_path)) return;
-    m_outputLostSaid = true;
-    qCWarning(lcControl) << "the file of the running recording vanished:" << m_path;
-    emit outputFolderLost(
-        QStringLiteral("The recording's file \"%1\" is gone: its folder was deleted, renamed or "
-                       "unmounted.\nThe recording goes on and nothing is lost: at Stop it is "
-                       "saved again in that folder, or, if the folder cannot be made again, in "
-                       "\"%2\".")
-            .arg(shown(m_path), shown(m_dataFolder)));
+    if (m_phase != Phase::Recording || m_outputLostSaid || m_checkRunning) return;
+    // On a thread of its own: a folder on a network that stopped answering would otherwise hold
+    // the window (or the history) for as long as it hangs.
+    m_checkRunning = true;
+    const QString path = m_path;
+    m_checks->run<int>(
+        [path] {
+            // Only "no such file" (of the file or a folder on the way) means it vanished; no
+            // permission, a stale network handle or an I/O error is no reason to believe so.
+            int error = 0;
+            return int(fscalls::lookUpPath(QFile::encodeName(path), &error));
+        },
+        [this, path](int state) {
+            m_checkRunning = false;
+            if (m_phase != Phase::Recording || path != m_path || m_outputLostSaid) return;
+            if (fscalls::PathLookup(state) != fscalls::PathLookup::Gone) return;
+            m_outputLostSaid = true;
+            qCWarning(lcControl) << "the file of the running recording vanished:" << m_path;
+            emit outputFolderLost(
+                QStringLiteral("The recording's file \"%1\" is gone: its folder was deleted, "
+                               "renamed or unmounted.\nThe recording goes on and nothing is "
+                               "lost: at Stop it is saved again in that folder, or, if the "
+                               "folder cannot be made again, in \"%2\".")
+                    .arg(shown(m_path), shown(m_dataFolder)));
+        });
 }
 
-StopResult RecordingController::stop(const QString& reason, int engineCode) {
-    StopResult result;
+// ---- stop ----
+
+void RecordingController::stop() {
+    switch (m_phase) {
+        case Phase::Preparing:
+            m_cancelled = true;
+            return;
+        case Phase::Recording:
+            m_phase = Phase::Finishing;
+            m_outputCheck->stop();
+            m_recorder->Stop();
+            return;
+        case Phase::Idle:
+        case Phase::Finishing:
+            return;
+    }
+}
+
+void RecordingController::onEngineFinished(const RecordingOutcome& outcome) {
+    if (m_phase != Phase::Recording && m_phase != Phase::Finishing) return;
     m_outputCheck->stop();
-    const bool stopped = m_recorder->Stop();
-    const QString stopError = m_recorder->lastError();
-    if (!m_recording) return result;
-    m_recording = false;
-    result.deviceLost = engineCode == int(EngineErrorCode::DeviceLost);
-
-    const RecordingOutcome outcome = m_recorder->lastRecording();
-    const QString path = outcome.path.isEmpty() ? m_path : outcome.path;
-    result.path = path;
-    if (m_note) {
-        m_note->end();
-        m_note.reset();
+    if (!outcome.started && outcome.fileExisted && m_phase == Phase::Recording &&
+        m_attempt + 1 < kNameAttempts) {
+        // Another program made a file of this name between our look and the file's creation:
+        // the next free name will do.
+        ++m_attempt;
+        qCDebug(lcControl) << "the name" << m_path << "was taken meanwhile; trying another";
+        m_phase = Phase::Preparing;
+        prepare();
+        return;
     }
+    m_phase = Phase::Finishing;
+    const std::shared_ptr<RecoveryJournal> note = m_note;
+    const QString expected = m_path;
+    m_history->post<Finished>(
+        this,
+        [outcome, note, expected](HistoryStore& store) {
+            Finished f;
+            StopResult& result = f.result;
+            const QString path = outcome.path.isEmpty() ? expected : outcome.path;
+            result.path = path;
+            result.deviceLost = outcome.endCode == int(EngineErrorCode::DeviceLost);
+            result.frames = outcome.framesWritten;
+            if (!outcome.started) {
+                note->end();
+                result.started = false;
+                if (!outcome.error.isEmpty())
+                    result.warning =
+                        QStringLiteral("The recording could not be started.\n") + outcome.error;
+                return f;
+            }
+            if (!recordFileExists(path)) {
+                note->end();
+                result.warning = QStringLiteral("The recording \"%1\" could not be saved.%2")
+                                     .arg(expected, outcome.error.isEmpty()
+                                                        ? QString()
+                                                        : QStringLiteral("\n") + outcome.error);
+                qCWarning(lcControl).noquote() << result.warning;
+                return f;
+            }
+            if (outcome.framesWritten == 0) {
+                // Start and Stop in the same instant, or an input that never delivered: a file
+                // with no sound in it is nobody's recording.
+                QFile::remove(path);
+                note->end();
+                result.discarded = true;
+                result.note = QStringLiteral("The recording held no sound and was not kept.");
+                qCDebug(lcControl) << "empty take removed:" << path;
+                if (!outcome.endReason.isEmpty())
+                    result.warning = QStringLiteral("The recording stopped: %1")
+                                         .arg(sentence(outcome.endReason));
+                return f;
+            }
+            result.saved = true;
 
-    QStringList parts;
-    if (!recordFileExists(path)) {
-        const QString why = !outcome.error.isEmpty() ? outcome.error
-                            : stopped                ? QString()
-                                                     : stopError;
-        result.warning = QStringLiteral("The recording \"%1\" could not be saved.%2")
-                             .arg(m_path, why.isEmpty() ? QString() : QStringLiteral("\n") + why);
-        qCWarning(lcControl).noquote() << result.warning;
-        return result;
-    }
-    if (outcome.framesWritten == 0 && stopped) {
-        // Start and Stop in the same instant: a file with no sound in it is nobody's recording.
-        QFile::remove(path);
-        result.discarded = true;
-        result.note = QStringLiteral("The recording held no sound and was not kept.");
-        qCDebug(lcControl) << "empty take removed:" << path;
-        if (!reason.isEmpty())
-            result.warning = QStringLiteral("The recording stopped: %1").arg(sentence(reason));
-        return result;
-    }
-    result.saved = true;
+            QStringList parts;
+            if (!outcome.endReason.isEmpty())
+                parts << QStringLiteral(
+                             "The recording stopped: %1\nWhat was recorded until then is "
+                             "saved as \"%2\".")
+                             .arg(sentence(outcome.endReason), path);
+            if (outcome.rescued)
+                parts << QStringLiteral(
+                             "The folder of the recording vanished while it was recorded. "
+                             "Nothing was lost: the recording was saved as \"%1\".")
+                             .arg(shown(path));
+            if (outcome.framesDropped > 0) {
+                qCWarning(lcControl) << "frames dropped in" << path << outcome.framesDropped;
+                parts << QStringLiteral(
+                             "%1 seconds of sound were lost in this recording: the computer "
+                             "could not write the audio as fast as it came in.")
+                             .arg(seconds(outcome.framesDropped));
+            }
+            if (outcome.framesLost > 0) {
+                qCWarning(lcControl)
+                    << "audio never arrived in" << path << outcome.framesLost << "frames";
+                parts << QStringLiteral(
+                             "%1 seconds of sound were lost %2: the computer or the sound "
+                             "server stopped delivering audio for a while.")
+                             .arg(seconds(outcome.framesLost),
+                                  whenLost(outcome.lost, int(outcome.lost.size())));
+            }
+            // A failed finish means the file itself may be short; causes told above are not
+            // repeated.
+            if (outcome.endReason.isEmpty() && outcome.framesDropped == 0 &&
+                outcome.framesLost == 0 && !outcome.error.isEmpty())
+                parts << QStringLiteral("The recording may be incomplete.\n") + outcome.error;
 
-    if (!reason.isEmpty())
-        parts << QStringLiteral(
-                     "The recording stopped: %1\nWhat was recorded until then is "
-                     "saved as \"%2\".")
-                     .arg(sentence(reason), path);
-    if (outcome.rescued)
-        parts << QStringLiteral(
-                     "The folder of the recording vanished while it was recorded. "
-                     "Nothing was lost: the recording was saved as \"%1\".")
-                     .arg(shown(path));
-    if (outcome.framesDropped > 0) {
-        const double seconds = double(outcome.framesDropped) / formats::kSampleRate;
-        qCWarning(lcControl) << "frames dropped in" << path << outcome.framesDropped;
-        parts << QStringLiteral(
-                     "%1 seconds of sound were lost in this recording: the computer "
-                     "could not write the audio as fast as it came in.")
-                     .arg(QString::number(std::max(seconds, 0.1), 'f', 1));
-    }
-    // Drops are told above in the user's terms; a failed Stop means the file itself is short.
-    const QString incomplete = !stopped ? stopError : QString();
-    if (!incomplete.isEmpty() && reason.isEmpty())
-        parts << QStringLiteral("The recording may be incomplete.\n") + incomplete;
-
-    RowFate fate;
-    const QString historyText = addHistoryRow(path, &fate);
-    result.historyChanged = fate == RowFate::Added;
-    if (!historyText.isEmpty()) parts << historyText;
-    result.warning = joinParagraphs(parts);
-    return result;
+            const AddRecordResult row = HistoryService::addRecordIn(store, path);
+            switch (row.fate) {
+                case AddRecordResult::Fate::Added:
+                    f.result.table = HistoryService::readAllIn(store);
+                    break;
+                case AddRecordResult::Fate::Queued:
+                case AddRecordResult::Fate::QueuedInMemory:
+                    f.rowsWaiting = true;
+                    parts << QStringLiteral(
+                                 "The recording was saved as \"%1\". The history is in use by "
+                                 "another program right now; the recording will be added to "
+                                 "Recent Records as soon as it can be written.")
+                                 .arg(path);
+                    if (row.fate == AddRecordResult::Fate::QueuedInMemory)
+                        parts.last() += QStringLiteral(
+                                            " If the program is closed before then, it will "
+                                            "not be (%1).")
+                                            .arg(row.error);
+                    break;
+                case AddRecordResult::Fate::Failed:
+                    parts << (store.available
+                                  ? QStringLiteral("The recording was saved as \"%1\", but it "
+                                                   "could not be added to the history.\n%2")
+                                        .arg(path, row.error)
+                                  : QStringLiteral("The recording was saved as \"%1\", but the "
+                                                   "history is not available in this session, "
+                                                   "so it is not in Recent Records.")
+                                        .arg(path));
+                    break;
+            }
+            // Only now: until the row is in the history (or waits for it), the note is what lets
+            // a crash recover the take.
+            note->end();
+            result.warning = joinParagraphs(parts);
+            return f;
+        },
+        [this](Finished f) { onRecorded(f); });
 }
 
-QString RecordingController::addHistoryRow(const QString& path, RowFate* fate) {
-    *fate = RowFate::Failed;
-    if (!m_history || !m_historyAvailable)
-        return QStringLiteral(
-                   "The recording was saved as \"%1\", but the history is not "
-                   "available in this session, so it is not in Recent Records.")
-            .arg(path);
-    if (m_history->addRecord(path)) {
-        *fate = RowFate::Added;
-        return {};
-    }
-    const QString dbError = m_history->lastError();
-    if (m_history->lastErrorWasBusy()) {
-        QString queueError;
-        if (m_pending->add(path, &queueError)) {
-            qCDebug(lcControl) << "history busy; row queued for" << path;
-            m_pendingRetry->start();
-            *fate = RowFate::Queued;
-            return QStringLiteral(
-                       "The recording was saved as \"%1\". The history is in use by "
-                       "another program right now; the recording will be added to "
-                       "Recent Records as soon as it can be written.")
-                .arg(path);
-        }
-        qCWarning(lcControl) << "cannot queue the history row:" << queueError;
-    }
-    qCWarning(lcControl).noquote() << "history row not added for" << path << ":" << dbError;
-    return QStringLiteral(
-               "The recording was saved as \"%1\", but it could not be added to the "
-               "history.\n%2")
-        .arg(path, dbError);
+void RecordingController::onRecorded(const Finished& f) {
+    m_phase = Phase::Idle;
+    m_cancelled = false;
+    if (f.rowsWaiting) scheduleRetry(true);
+    emit stopped(f.result);
 }
 
-bool RecordingController::hasPendingHistory() const {
-    return !m_pending->isEmpty();
-}
+// ---- waiting rows and recovery ----
 
-bool RecordingController::flushPendingHistory() {
-    if (m_pending->isEmpty()) {
-        m_pendingRetry->stop();
-        return false;
-    }
-    if (!m_history || !m_historyAvailable) return false;
-    QString error;
-    const int added = m_pending->flushInto(*m_history, &error);
-    if (added < 0) qCWarning(lcControl) << "queued history rows not added:" << error;
-    if (m_pending->isEmpty())
+void RecordingController::scheduleRetry(bool rowsWaiting) {
+    if (!rowsWaiting)
         m_pendingRetry->stop();
     else if (!m_pendingRetry->isActive())
         m_pendingRetry->start();
-    return added > 0;
 }
 
-RecordingController::Recovery RecordingController::recover() {
-    Recovery r;
-    RecoveryJournal note(m_dataFolder);
-    RecoveryJournal::Entry entry;
-    if (note.claimAbandoned(&entry) != RecoveryJournal::Claim::Abandoned) return r;
-    const QString path = entry.path;
-    if (!recordFileExists(path)) {
-        qCDebug(lcControl) << "the cut-off recording left no file:" << path;
-        note.end();
-        return r;
-    }
-    r.found = true;
-    const QString head =
-        QStringLiteral("The recording \"%1\" was cut off when Vospa Audio Recorder last ended.")
-            .arg(path);
-    QString error;
-    if (entry.format == libZPlay::sfWav && !wavheader::repair(path, &error)) {
-        qCWarning(lcControl) << "cannot repair" << path << error;
-        note.end();
-        r.message = head + QStringLiteral(
-                               "\nIt could not be repaired (%1). The file is still at "
-                               "\"%2\".")
-                               .arg(error, path);
-        return r;
-    }
-    note.end();
-    if (m_historyAvailable && m_history && m_history->hasFilename(splitRecordPath(path).fil)) {
-        r.message = head + QStringLiteral("\nIt has been recovered and added to Recent Records.");
-        return r;
-    }
-    RowFate fate;
-    addHistoryRow(path, &fate);
-    r.historyChanged = fate == RowFate::Added;
-    if (fate == RowFate::Added) {
-        r.message = head + QStringLiteral("\nIt has been recovered and added to Recent Records.");
-    } else if (fate == RowFate::Queued) {
-        r.message = head + QStringLiteral(
-                               "\nIt has been recovered. The history is in use by "
-                               "another program; the recording will be added to "
-                               "Recent Records as soon as it can be written.");
-    } else {
-        const QString why = (m_historyAvailable && m_history) ? m_history->lastError()
-                                                              : QStringLiteral(
-                                                                    "the history is not "
-                                                                    "available");
-        r.message = head + QStringLiteral(
-                               "\nIt has been recovered, but it could not be added to "
-                               "Recent Records (%1). The file is at \"%2\".")
-                               .arg(why, path);
-    }
-    return r;
+void RecordingController::flushPendingHistory() {
+    m_history->flushPending(this, [this](FlushResult r) {
+        if (!r.error.isEmpty()) qCDebug(lcControl) << "waiting rows:" << r.error;
+        scheduleRetry(r.stillWaiting);
+        if (r.added > 0) emit historyChanged(r.table);
+    });
+}
+
+void RecordingController::recover() {
+    const QString dataFolder = m_dataFolder;
+    m_history->post<Recovery>(
+        this,
+        [dataFolder](HistoryStore& store) {
+            Recovery r;
+            bool changed = false;
+            // Rows a locked database refused last time go in first, so a recovered take sorts
+            // after them.
+            if (store.available && !store.pending.isEmpty()) {
+                QString error;
+                changed = store.pending.flushInto(store.db, &error) > 0;
+            }
+            RecoveryJournal note(dataFolder);
+            RecoveryJournal::Entry entry;
+            if (note.claimAbandoned(&entry) == RecoveryJournal::Claim::Abandoned) {
+                const QString path = entry.path;
+                if (!recordFileExists(path)) {
+                    qCDebug(lcControl) << "the cut-off recording left no file:" << path;
+                    note.end();
+                } else {
+                    r.found = true;
+                    const QString head =
+                        QStringLiteral(
+                            "The recording \"%1\" was cut off when Vospa Audio Recorder last "
+                            "ended.")
+                            .arg(path);
+                    QString error;
+                    if (entry.format == libZPlay::sfWav && !wavheader::repair(path, &error)) {
+                        qCWarning(lcControl) << "cannot repair" << path << error;
+                        note.end();
+                        r.message = head + QStringLiteral(
+                                               "\nIt could not be repaired (%1). The file is "
+                                               "still at \"%2\".")
+                                               .arg(error, path);
+                    } else if (store.available && store.db.hasFilename(splitRecordPath(path).fil)) {
+                        note.end();
+                        r.message = head + QStringLiteral(
+                                               "\nIt has been recovered and added to Recent "
+                                               "Records.");
+                    } else {
+                        const AddRecordResult row = HistoryService::addRecordIn(store, path);
+                        note.end();
+                        switch (row.fate) {
+                            case AddRecordResult::Fate::Added:
+                                changed = true;
+                                r.message = head + QStringLiteral(
+                                                       "\nIt has been recovered and added to "
+                                                       "Recent Records.");
+                                break;
+                            case AddRecordResult::Fate::Queued:
+                            case AddRecordResult::Fate::QueuedInMemory:
+                                r.message = head + QStringLiteral(
+                                                       "\nIt has been recovered. The history is "
+                                                       "in use by another program; the "
+                                                       "recording will be added to Recent "
+                                                       "Records as soon as it can be written.");
+                                break;
+                            case AddRecordResult::Fate::Failed:
+                                r.message =
+                                    head + QStringLiteral(
+                                               "\nIt has been recovered, but it could not be "
+                                               "added to Recent Records (%1). The file is at "
+                                               "\"%2\".")
+                                               .arg(row.error, path);
+                                break;
+                        }
+                    }
+                }
+            }
+            if (changed) r.table = HistoryService::readAllIn(store);
+            return r;
+        },
+        [this](Recovery r) {
+            flushPendingHistory();
+            emit recovered(r);
+        });
 }

@@ -5,8 +5,10 @@
 
 #include <QFile>
 #include <QList>
+#include <QMetaObject>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -68,8 +70,10 @@ public:
     }
 };
 
-// An engine that records the calls it gets. As a recorder it writes a small file at Play, so
-// the window's checks on the output file see what a real recording leaves.
+// An engine that records the calls it gets, and answers as the real one does: a take's start
+// and end come through recordingStarted() and recordingFinished() from the event loop, after
+// Play and Stop have returned. As a recorder it writes a small file at Play, so the window's
+// checks on the output file see what a real recording leaves.
 class FakeEngine : public AudioEngine {
 public:
     QStringList calls;
@@ -79,17 +83,33 @@ public:
     QString output;
     bool playing = false;
     bool paused = false;
-    // What lastRecording() reports; its path defaults to the output. A second of sound unless a
-    // test says otherwise.
-    RecordingOutcome outcome{QString(), false, 44100, 0, QString()};
-    QString rescueFolder;
-
-    RecordingOutcome lastRecording() const override {
-        RecordingOutcome o = outcome;
-        if (o.path.isEmpty()) o.path = output;
+    bool finishing = false;
+    // What the next take's end reports; its path defaults to the output. A second of sound
+    // unless a test says otherwise.
+    RecordingOutcome outcome = [] {
+        RecordingOutcome o;
+        o.started = true;
+        o.framesWritten = 44100;
         return o;
-    }
+    }();
+    // When set, the next Play's take never starts: it ends with this reason (and, with
+    // startFileExisted, as if the name had been taken meanwhile).
+    QString startFailure;
+    bool startFileExisted = false;
+    // While false, Stop leaves the take "being saved" until finishSaving() is called.
+    bool finishAtOnce = true;
+    // Called at each Play, before the engine decides how the take goes.
+    std::function<void()> onPlay;
+    QString rescueFolder;
+    QString unavailableReason;
+
+    RecordingOutcome lastRecording() const override { return m_last; }
     void setRescueFolder(const QString& folder) override { rescueFolder = folder; }
+    bool isRecording() const override { return playing || finishing; }
+    bool isFinishing() const override { return finishing; }
+    std::int64_t recordedFrames() const override { return frames; }
+    QString inputsUnavailableReason() const override { return unavailableReason; }
+    std::int64_t frames = 0;
 
     bool OpenSource(const QString& name, libZPlay::TStreamFormat format) override {
         return record(QStringLiteral("OpenSource(%1,%2)").arg(name).arg(int(format)),
@@ -102,24 +122,53 @@ public:
     bool Close() override { return record(QStringLiteral("Close"), QStringLiteral("Close")); }
     bool Play() override {
         if (!record(QStringLiteral("Play"), QStringLiteral("Play"))) return false;
+        if (onPlay) onPlay();
+        if (output.isEmpty()) return true;  // a preview
         playing = true;
-        if (writeFileOnPlay && !output.isEmpty()) {
+        const quint64 take = ++m_take;
+        if (!startFailure.isEmpty() || startFileExisted) {
+            RecordingOutcome failed;
+            failed.path = output;
+            failed.error = startFailure;
+            failed.fileExisted = startFileExisted;
+            startFailure.clear();
+            startFileExisted = false;
+            later([this, take, failed] {
+                if (take != m_take) return;
+                playing = false;
+                m_last = failed;
+                emit recordingFinished(failed);
+            });
+            return true;
+        }
+        if (writeFileOnPlay) {
             QFile f(output);
             if (f.open(QIODevice::WriteOnly)) f.write("fake audio");
         }
+        later([this, take] {
+            if (take == m_take && playing) emit recordingStarted();
+        });
         return true;
     }
     bool Stop() override {
+        const bool wasRecording = playing && !output.isEmpty();
         playing = paused = false;
-        return record(QStringLiteral("Stop"), QStringLiteral("Stop"));
+        if (!record(QStringLiteral("Stop"), QStringLiteral("Stop"))) return false;
+        if (wasRecording) {
+            finishing = true;
+            if (finishAtOnce) later([this] { finishSaving(); });
+        }
+        return true;
     }
     bool Pause() override {
+        if (!record(QStringLiteral("Pause"), QStringLiteral("Pause"))) return false;
         paused = true;
-        return record(QStringLiteral("Pause"), QStringLiteral("Pause"));
+        return true;
     }
     bool Resume() override {
+        if (!record(QStringLiteral("Resume"), QStringLiteral("Resume"))) return false;
         paused = false;
-        return record(QStringLiteral("Resume"), QStringLiteral("Resume"));
+        return true;
     }
     int EnumerateInputs() override {
         calls.append(QStringLiteral("EnumerateInputs"));
@@ -138,6 +187,14 @@ public:
         if (index < 0 || index >= devices.size()) return fail(QStringLiteral("no such input"));
         return true;
     }
+    bool SelectInputById(const QString& id) override {
+        if (!record(QStringLiteral("SelectInputById(%1)").arg(id),
+                    QStringLiteral("SelectInputById")))
+            return false;
+        for (const QString& d : devices)
+            if (QStringLiteral("id:") + d == id) return true;
+        return fail(QStringLiteral("The input device \"%1\" is not connected").arg(id));
+    }
     bool SetOutputFile(const QString& path, libZPlay::TStreamFormat format, int flag) override {
         if (!record(QStringLiteral("SetOutputFile(%1,%2,%3)").arg(path).arg(int(format)).arg(flag),
                     QStringLiteral("SetOutputFile")))
@@ -146,7 +203,32 @@ public:
         return true;
     }
 
-    void raise(EngineErrorCode code, const QString& text) { emit engineError(int(code), text); }
+    // The running take is saved now (with finishAtOnce false, after Stop).
+    void finishSaving() {
+        if (!finishing) return;
+        finishing = false;
+        RecordingOutcome o = outcome;
+        if (o.path.isEmpty()) o.path = output;
+        m_last = o;
+        emit recordingFinished(o);
+    }
+    // The running take ends by itself, as the real engine reports it.
+    void raise(EngineErrorCode code, const QString& text) {
+        if (!playing || output.isEmpty()) {
+            emit engineError(int(code), text);
+            return;
+        }
+        playing = paused = false;
+        RecordingOutcome o = outcome;
+        if (o.path.isEmpty()) o.path = output;
+        o.endCode = int(code);
+        o.endReason = text;
+        m_last = o;
+        emit recordingFinished(o);
+        emit engineError(int(code), text);
+    }
+    // The system's list of inputs changed.
+    void announceInputs() { emit inputsChanged(); }
     // What the input "hears" now, as the engine's peak levels (linear 0..1).
     void setPeaks(float left, float right) {
         setPeak(0, left);
@@ -164,6 +246,13 @@ private:
         if (failing.contains(op)) return fail(op + QStringLiteral(" failed: simulated fault"));
         return succeed();
     }
+    template <typename F>
+    void later(F f) {
+        QMetaObject::invokeMethod(this, f, Qt::QueuedConnection);
+    }
+
+    RecordingOutcome m_last;
+    quint64 m_take = 0;
 };
 
 // Hands out a recorder and a player and keeps pointers to them for the test.

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Fakes.h"
+#include "HistoryDb.h"
 #include "TestEnv.h"
 #include "TfrmVospaRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QSignalSpy>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -27,6 +30,7 @@ protected:
         s.now = [this] { return clock; };
         s.requestQuit = [this] { ++quitRequests; };
         s.dataFolder = dataDir;
+        if (useFakeClock) s.elapsedMs = [this] { return clockMs; };
         return s;
     }
 
@@ -36,11 +40,45 @@ protected:
         return w.get();
     }
 
-    // Closes the window the way the user does (close query included) and forgets it.
+    // Closes the window the way the user does (close query included) and forgets it. A take
+    // still being saved holds the window open until it is saved.
     void closeWindow() {
         w->close();
+        if (w->isVisible() || w->isRecording()) {
+            EXPECT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
+            testenv::spin(50);
+        }
         w.reset();
     }
 
+    // Lets everything the window asked of its background threads (history, file checks,
+    // settings) answer.
+    void settle() {
+        for (int round = 0; round < 3; ++round) {
+            w->history().drain();
+            testenv::spin(20);
+            EXPECT_TRUE(testenv::waitFor([&] { return w->settled(); }, 10000));
+        }
+    }
+
+    // The history as records.db holds it now, read through a connection of the test's own.
+    QList<HistoryRow> dbRows() {
+        HistoryDb db;
+        QList<HistoryRow> rows;
+        EXPECT_TRUE(db.open(dataDir + QStringLiteral("/records.db")))
+            << db.lastError().toStdString();
+        EXPECT_TRUE(db.readAll(&rows)) << db.lastError().toStdString();
+        return rows;
+    }
+
     int quitRequests = 0;
+    // The silence watch's clock, moved on by the test (when useFakeClock is set before open()).
+    bool useFakeClock = false;
+    qint64 clockMs = 0;
+    // Moves the fake clock on and lets the level timer look at it once.
+    void advanceClock(qint64 ms) {
+        clockMs += ms;
+        QSignalSpy tick(w->tmrLevel, &QTimer::timeout);
+        EXPECT_TRUE(tick.wait(2000)) << "the level timer does not run";
+    }
 };

@@ -27,11 +27,31 @@ protected:
         w = std::make_unique<TfrmVospaRecorder>(std::move(s));
         w->edtDestination->setText(dest);
         w->cmdformat->setCurrentIndex(formatIndex);
-        for (int i = 0; i < w->cmbDevice->count(); ++i)
-            if (w->cmbDevice->itemText(i) == QLatin1String("ToneMic"))
-                w->cmbDevice->setCurrentIndex(i);
+        // The engine hears of the inputs in the background.
+        EXPECT_TRUE(testenv::waitFor(
+            [&] { return w->cmbDevice->findText(QStringLiteral("ToneMic")) >= 0; }, 5000));
+        w->cmbDevice->setCurrentIndex(w->cmbDevice->findText(QStringLiteral("ToneMic")));
         EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("ToneMic"));
+        settle();
         return w.get();
+    }
+    // Start, and wait until the take runs; false (with the box's text) when it did not start.
+    bool startTake() {
+        w->btnrecord->click();
+        if (!testenv::waitFor(
+                [&] {
+                    return !w->isRecording() ||
+                           w->recordingControl()->phase() == RecordingController::Phase::Recording;
+                },
+                10000))
+            return false;
+        return w->isRecording();
+    }
+    // Stop, and wait until the take is saved.
+    void stopTake() {
+        w->btnstop->click();
+        EXPECT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 15000));
+        settle();
     }
     QList<HistoryRow> rows() {
         QList<HistoryRow> out;
@@ -44,20 +64,21 @@ protected:
 
 TEST_F(EndToEnd, StartPauseResumeStopGivesThreeSecondsOfToneInTheHistory) {
     openReal(0);
-    w->btnrecord->click();
-    ASSERT_TRUE(w->isRecording()) << (dialogs.shown.isEmpty()
-                                          ? ""
-                                          : dialogs.shown[0].text.toStdString());
+    ASSERT_TRUE(startTake()) << (dialogs.shown.isEmpty() ? ""
+                                                         : dialogs.shown[0].text.toStdString());
     testenv::spin(2000);
     w->btnPause->click();
     testenv::spin(1000);
     w->btnPause->click();
     testenv::spin(1000);
-    w->btnstop->click();
+    stopTake();
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown[0].text.toStdString();
     const DecodedAudio audio = decodeAudioFile(w->recFileName);
     ASSERT_TRUE(audio.ok) << audio.error.toStdString();
-    EXPECT_NEAR(audio.durationSeconds(), 3.0, 0.25);
+    EXPECT_TRUE(testenv::lengthOfRun(audio.durationSeconds(), 3.0));
+    // The duration shown is the file's.
+    EXPECT_EQ(w->lbldur->text(),
+              QStringLiteral("Duration : 0:%1").arg(int(audio.durationSeconds())));
     EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 440.0, 3.0);
     EXPECT_LT(longestSilence(audio.mono, audio.sampleRate), 0.1);
     const auto history = rows();
@@ -69,28 +90,39 @@ TEST_F(EndToEnd, StartPauseResumeStopGivesThreeSecondsOfToneInTheHistory) {
 
 TEST_F(EndToEnd, ClosingDuringARecordingKeepsACompleteFile) {
     openReal(2);
-    w->btnrecord->click();
-    ASSERT_TRUE(w->isRecording());
+    ASSERT_TRUE(startTake());
     testenv::spin(1500);
     const QString path = w->recFileName;
     closeWindow();
     const DecodedAudio audio = decodeAudioFile(path);
     ASSERT_TRUE(audio.ok) << audio.error.toStdString();
-    EXPECT_NEAR(audio.durationSeconds(), 1.5, 0.3);
+    EXPECT_TRUE(testenv::lengthOfRun(audio.durationSeconds(), 1.5));
     const auto history = rows();
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history[0].filepath, path);
+}
+
+// The child's next report line that starts with `prefix`, the ones before it skipped; empty when
+// none comes in time or the child ends.
+QString nextLine(QProcess& child, const QString& prefix, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        while (child.canReadLine()) {
+            const QString line = QString::fromUtf8(child.readLine()).trimmed();
+            if (line.startsWith(prefix)) return line;
+        }
+        if (child.state() == QProcess::NotRunning) break;
+        child.waitForReadyRead(100);
+    }
+    return {};
 }
 
 // Starts window_record_child recording into `format`; returns the recording's path.
 QString startChild(QProcess& child, const QString& dataDir, const QString& dest, int format) {
     child.start(QStringLiteral(VOSPA_RECORD_CHILD), {dataDir, dest, QString::number(format)});
     if (!child.waitForStarted()) return {};
-    QElapsedTimer t;
-    t.start();
-    while (!child.canReadLine() && t.elapsed() < 10000) child.waitForReadyRead(100);
-    const QString line = QString::fromUtf8(child.readLine()).trimmed();
-    return line.startsWith(QStringLiteral("recording ")) ? line.mid(10) : QString();
+    return nextLine(child, QStringLiteral("recording ")).mid(10);
 }
 
 TEST_F(EndToEnd, TerminationSignalsCloseTheWindowTheNormalWay) {
@@ -107,7 +139,7 @@ TEST_F(EndToEnd, TerminationSignalsCloseTheWindowTheNormalWay) {
         EXPECT_TRUE(QFile::exists(dataDir + QStringLiteral("/Data.ini"))) << sig;
         const DecodedAudio audio = decodeAudioFile(path);
         ASSERT_TRUE(audio.ok) << audio.error.toStdString();
-        EXPECT_NEAR(audio.durationSeconds(), 1.5, 0.4) << sig;
+        EXPECT_TRUE(testenv::lengthOfRun(audio.durationSeconds(), 1.5)) << sig;
         bool inHistory = false;
         for (const auto& row : rows()) inHistory |= row.filepath == path;
         EXPECT_TRUE(inHistory) << sig;
@@ -121,12 +153,8 @@ TEST_F(EndToEnd, ARecordingKilledWithItsProcessIsRecoveredAtTheNextStart) {
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QStringLiteral(VOSPA_RECORD_CHILD), {dataDir, dest, QString::number(format)});
         ASSERT_TRUE(child.waitForStarted());
-        QElapsedTimer t;
-        t.start();
-        while (!child.canReadLine() && t.elapsed() < 10000) child.waitForReadyRead(100);
-        const QString line = QString::fromUtf8(child.readLine()).trimmed();
-        ASSERT_TRUE(line.startsWith(QStringLiteral("recording ")))
-            << line.toStdString() << child.readAllStandardError().toStdString();
+        const QString line = nextLine(child, QStringLiteral("recording "));
+        ASSERT_FALSE(line.isEmpty()) << child.readAllStandardError().toStdString();
         const QString path = line.mid(10);
         QThread::msleep(3000);
         ::kill(pid_t(child.processId()), SIGKILL);
@@ -135,6 +163,8 @@ TEST_F(EndToEnd, ARecordingKilledWithItsProcessIsRecoveredAtTheNextStart) {
 
         dialogs.shown.clear();
         openReal(0);
+        ASSERT_TRUE(testenv::waitFor(
+            [&] { return !dialogs.texts(QStringLiteral("information")).isEmpty(); }, 10000));
         const auto info = dialogs.texts(QStringLiteral("information"));
         ASSERT_EQ(info.size(), 1) << format;
         EXPECT_TRUE(info[0].contains(path));
@@ -155,15 +185,13 @@ TEST_F(EndToEnd, AWindowStartedDuringAnotherProcesssRecordingLeavesItAlone) {
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QStringLiteral(VOSPA_RECORD_CHILD), {dataDir, dest, QStringLiteral("4")});  // wav
     ASSERT_TRUE(child.waitForStarted());
-    QElapsedTimer t;
-    t.start();
-    while (!child.canReadLine() && t.elapsed() < 10000) child.waitForReadyRead(100);
-    const QString line = QString::fromUtf8(child.readLine()).trimmed();
-    ASSERT_TRUE(line.startsWith(QStringLiteral("recording "))) << line.toStdString();
+    const QString line = nextLine(child, QStringLiteral("recording "));
+    ASSERT_FALSE(line.isEmpty()) << child.readAllStandardError().toStdString();
     const QString path = line.mid(10);
     QThread::msleep(1500);
 
     openReal(0);
+    settle();
     EXPECT_TRUE(dialogs.ofKind(QStringLiteral("information")).isEmpty())
         << "a live recording is not a crashed one";
     EXPECT_EQ(w->grpRecent->itemCount(), 0);
@@ -188,21 +216,19 @@ TEST_F(EndToEnd, ASilentInputIsNamedAfterFiveSecondsWhileTheRecordingGoesOn) {
     const int silent = w->cmbDevice->findText(QStringLiteral("Silence"));
     ASSERT_GE(silent, 0) << "the test server's silent source is not listed";
     w->cmbDevice->setCurrentIndex(silent);
-    w->btnrecord->click();
-    ASSERT_TRUE(w->isRecording());
+    ASSERT_TRUE(startTake());
     testenv::spin(3000);
     EXPECT_FALSE(w->stbSilence->isVisibleTo(w.get()));
     EXPECT_TRUE(testenv::waitFor([&] { return w->stbSilence->isVisibleTo(w.get()); }, 4000));
     EXPECT_TRUE(w->stbSilence->text().contains(QStringLiteral("Silence")));
     EXPECT_TRUE(w->isRecording());
-    w->btnstop->click();
+    stopTake();
     EXPECT_FALSE(w->stbSilence->isVisibleTo(w.get()));
 }
 
 TEST_F(EndToEnd, TheMeterFollowsTheRealInput) {
     openReal(0);
-    w->btnrecord->click();
-    ASSERT_TRUE(w->isRecording());
+    ASSERT_TRUE(startTake());
     // The test tone is a 440 Hz sine at about -6 dBFS.
     EXPECT_TRUE(testenv::waitFor([&] { return w->lvlMeter->levelDb(0) > -12.0; }, 2000))
         << w->lvlMeter->levelDb(0);
@@ -210,7 +236,7 @@ TEST_F(EndToEnd, TheMeterFollowsTheRealInput) {
     EXPECT_FALSE(w->lvlMeter->clipLit(0));
     testenv::spin(6000);
     EXPECT_FALSE(w->stbSilence->isVisibleTo(w.get())) << "a live input raises no warning";
-    w->btnstop->click();
+    stopTake();
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST_F(HistoryWindow, RowsBecomeItemsOldestFirst) {
     open();
     EXPECT_EQ(captions(), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
     EXPECT_EQ(w->grpRecent->caption(), QStringLiteral("Recent Records [3]"));
-    QList<HistoryRow> rows;
-    ASSERT_TRUE(w->historyDb().readAll(&rows));
+    const QList<HistoryRow> rows = dbRows();
+    ASSERT_EQ(rows.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(w->grpRecent->itemTag(i), rows[i].id);
         EXPECT_EQ(w->grpRecent->itemImageIndex(i), 11);
@@ -100,8 +100,13 @@ TEST_F(HistoryWindow, CheckedPositionSurvivesARebuildAndNeverPointsPastTheEnd) {
     seedThree();
     open();
     w->grpRecent->setCheckedIndex(1);
-    ASSERT_TRUE(w->historyDb().addRecord(makeRecording(QStringLiteral("d.mp3"))));
-    w->tblRecordsAfterOpen(nullptr);
+    {
+        HistoryDb other;  // another program, or this one's own history thread
+        ASSERT_TRUE(other.open(w->dbPath));
+        ASSERT_TRUE(other.addRecord(makeRecording(QStringLiteral("d.mp3"))));
+    }
+    w->refreshHistory();
+    settle();
     EXPECT_EQ(w->grpRecent->itemCount(), 4);
     EXPECT_EQ(w->grpRecent->checkedIndex(), 1);
     EXPECT_EQ(w->grpRecent->itemCaption(1), QStringLiteral("b.mp3"));
@@ -110,8 +115,13 @@ TEST_F(HistoryWindow, CheckedPositionSurvivesARebuildAndNeverPointsPastTheEnd) {
     // After every row has gone the remembered position names nothing: no item is checked and
     // the caption shows no stale count.
     w->grpRecent->setCheckedIndex(3);
-    ASSERT_TRUE(w->historyDb().clear());
-    w->tblRecordsAfterOpen(nullptr);
+    {
+        HistoryDb other;
+        ASSERT_TRUE(other.open(w->dbPath));
+        ASSERT_TRUE(other.clear());
+    }
+    w->refreshHistory();
+    settle();
     EXPECT_EQ(w->grpRecent->itemCount(), 0);
     EXPECT_EQ(w->grpRecent->checkedIndex(), -1);
     EXPECT_EQ(w->grpRecent->caption(), QStringLiteral("Recent Records"));
@@ -120,6 +130,7 @@ TEST_F(HistoryWindow, CheckedPositionSurvivesARebuildAndNeverPointsPastTheEnd) {
 TEST_F(HistoryWindow, ClearOnAnEmptyGallerySaysNothingToClear) {
     open();
     w->btnClear->trigger();
+    settle();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("information"));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Information"));
@@ -134,6 +145,7 @@ TEST_F(HistoryWindow, ClearAskedNoKeepsEverythingAndYesEmptiesTheHistoryOnly) {
         "files on your hard disk. \n\nContinue?");
     dialogs.confirmAnswers = {false};
     w->btnClear->trigger();
+    settle();
     ASSERT_EQ(dialogs.ofKind(QStringLiteral("confirm")).size(), 1);
     EXPECT_EQ(dialogs.ofKind(QStringLiteral("confirm"))[0].text, confirmText);
     EXPECT_EQ(dialogs.ofKind(QStringLiteral("confirm"))[0].title, QStringLiteral("Confirm"));
@@ -141,10 +153,9 @@ TEST_F(HistoryWindow, ClearAskedNoKeepsEverythingAndYesEmptiesTheHistoryOnly) {
 
     dialogs.confirmAnswers = {true};
     w->btnClear->trigger();
+    settle();
     EXPECT_EQ(w->grpRecent->itemCount(), 0);
-    QList<HistoryRow> rows;
-    ASSERT_TRUE(w->historyDb().readAll(&rows));
-    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_TRUE(dbRows().isEmpty());
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
         EXPECT_TRUE(QFile::exists(recDir + QLatin1Char('/') + QLatin1String(name))) << name;
 }
@@ -169,6 +180,7 @@ TEST_F(HistoryWindow, PreviewPlaysTheCheckedRecordOnThePlayer) {
     open();
     w->grpRecent->setCheckedIndex(2);
     w->btnopen->trigger();
+    settle();
     EXPECT_EQ(engines.player->calls,
               (QStringList{QStringLiteral("OpenSourceW(%1/c.mp3,1000)").arg(recDir), "Play"}));
     EXPECT_EQ(w->locateKey.toString(), QString::number(w->grpRecent->itemTag(2)));
@@ -200,6 +212,7 @@ TEST_F(HistoryWindow, ARealDoubleClickOnAnItemPreviewsThatRecord) {
     w->grpRecent->setCheckedIndex(0);
 
     doubleClickAt(list, list->visualItemRect(list->item(1)).center());
+    settle();
     EXPECT_EQ(engines.player->calls,
               (QStringList{QStringLiteral("OpenSourceW(%1/b.mp3,1000)").arg(recDir), "Play"}));
     EXPECT_EQ(w->grpRecent->checkedIndex(), 1);
@@ -211,6 +224,7 @@ TEST_F(HistoryWindow, ARealDoubleClickOnAnItemPreviewsThatRecord) {
     const QPoint below(last.center().x(), last.bottom() + 20);
     ASSERT_LT(below.y(), list->viewport()->height()) << "no empty area to try";
     doubleClickAt(list, below);
+    settle();
     EXPECT_TRUE(engines.player->calls.isEmpty());
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
@@ -220,6 +234,7 @@ TEST_F(HistoryWindow, StopsEndsThePreview) {
     open();
     w->grpRecent->setCheckedIndex(2);
     w->btnopen->trigger();
+    settle();
     engines.player->calls.clear();
     w->btnStops->trigger();
     EXPECT_EQ(engines.player->calls, (QStringList{"Stop", "Close"}));
@@ -231,6 +246,7 @@ TEST_F(HistoryWindow, PreviewThatCannotPlaySaysSo) {
     engines.player->failing = {QStringLiteral("OpenSourceW")};
     w->grpRecent->setCheckedIndex(0);
     w->btnopen->trigger();
+    settle();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("warning"));
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("cannot be played")));
@@ -246,6 +262,7 @@ TEST_F(HistoryWindow, MissingFilesAreAnnouncedThenEveryMissingRowIsPruned) {
     ASSERT_TRUE(QDir().mkdir(recDir + QStringLiteral("/c.mp3")));
     w->grpRecent->setCheckedIndex(2);
     w->btnLoc->trigger();
+    settle();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("information"));
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("File was moved, deleted or changed!\nI'm now "
@@ -258,6 +275,7 @@ TEST_F(HistoryWindow, MissingFilesAreAnnouncedThenEveryMissingRowIsPruned) {
     ASSERT_TRUE(QFile::remove(recDir + QStringLiteral("/b.mp3")));
     w->grpRecent->setCheckedIndex(0);
     w->btnopen->trigger();
+    settle();
     EXPECT_EQ(w->grpRecent->itemCount(), 0);
     EXPECT_EQ(engines.player->count(QStringLiteral("OpenSourceW")), 0);
 }
@@ -267,6 +285,7 @@ TEST_F(HistoryWindow, LocationOpensTheRecordsFolder) {
     open();
     w->grpRecent->setCheckedIndex(0);
     w->btnLoc->trigger();
+    settle();
     const auto opened = dialogs.texts(QStringLiteral("open"));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], recDir);
@@ -288,6 +307,7 @@ TEST_F(HistoryWindow, AFileThatIsNoDatabaseWarnsOnceAndTheWindowCarriesOn) {
     EXPECT_EQ(w->grpRecent->itemCount(), 0);
     dialogs.shown.clear();
     w->btnClear->trigger();
+    settle();
     EXPECT_EQ(dialogs.texts(QStringLiteral("information")), QStringList{"Nothing to clear!"});
 }
 
@@ -325,13 +345,19 @@ TEST_F(HistoryWindow, AForeignHistoryFileTurnsTheHistoryOffAndStaysUntouched) {
         w->edtDestination->setText(recDir);
         w->btnrecord->click();
         ASSERT_TRUE(w->isRecording());
+        ASSERT_TRUE(testenv::waitFor(
+            [&] { return w->recordingControl()->phase() == RecordingController::Phase::Recording; },
+            10000));
         dialogs.shown.clear();
         w->btnstop->click();
+        ASSERT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
+        settle();
         EXPECT_TRUE(QFile::exists(w->recFileName));
         ASSERT_EQ(dialogs.shown.size(), 1);
         EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("not available")));
         w->grpRecent->setCheckedIndex(0);
         w->btnopen->trigger();
+        settle();
         w.reset();
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before) << "the user's file was changed";

@@ -41,8 +41,10 @@ TEST_F(KeysWindow, CtrlRPAndSActAsTheButtonsAndOnlyWhenTheyAreEnabled) {
 
     press(Qt::Key_R);
     ASSERT_TRUE(w->isRecording());
-    EXPECT_EQ(engines.recorder->count(QStringLiteral("Play")), 1);
+    ASSERT_TRUE(testenv::waitFor(
+        [&] { return engines.recorder->count(QStringLiteral("Play")) == 1; }, 10000));
     press(Qt::Key_R);  // Start is disabled while recording
+    testenv::spin(50);
     EXPECT_EQ(engines.recorder->count(QStringLiteral("Play")), 1);
 
     press(Qt::Key_P);
@@ -53,7 +55,8 @@ TEST_F(KeysWindow, CtrlRPAndSActAsTheButtonsAndOnlyWhenTheyAreEnabled) {
     EXPECT_EQ(engines.recorder->count(QStringLiteral("Resume")), 1);
 
     press(Qt::Key_S);
-    EXPECT_FALSE(w->isRecording());
+    ASSERT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
+    settle();
     EXPECT_TRUE(QFile::exists(w->recFileName));
     EXPECT_EQ(w->grpRecent->itemCount(), 1) << "Stop by key saves like the button";
 
@@ -119,37 +122,41 @@ TEST_F(KeysWindow, TheMeterShowsTheEnginesPeaksOnlyWhileRecording) {
 }
 
 TEST_F(KeysWindow, FiveSilentSecondsWarnWithoutStoppingAndSoundClearsTheWarning) {
+    useFakeClock = true;
     openShown();
     engines.recorder->setPeaks(0.0f, 0.0005f);  // about -66 dBFS: nothing a microphone would give
     w->btnrecord->click();
     ASSERT_TRUE(w->isRecording());
-    testenv::spin(4000);
+    advanceClock(4000);
     EXPECT_FALSE(w->stbSilence->isVisible()) << "too early";
-    ASSERT_TRUE(testenv::waitFor([&] { return w->stbSilence->isVisible(); }, 2500));
+    advanceClock(1100);
+    ASSERT_TRUE(w->stbSilence->isVisible());
     EXPECT_TRUE(w->stbSilence->text().contains(w->cmbDevice->currentText()));
     EXPECT_TRUE(dialogs.shown.isEmpty()) << "the warning is not a box";
     EXPECT_TRUE(w->isRecording());
 
     engines.recorder->setPeaks(0.2f, 0.2f);
-    EXPECT_TRUE(testenv::waitFor([&] { return !w->stbSilence->isVisible(); }, 500));
+    advanceClock(50);
+    EXPECT_FALSE(w->stbSilence->isVisible());
     engines.recorder->setPeaks(0.0f, 0.0f);
-    testenv::spin(300);
+    advanceClock(10000);
     EXPECT_FALSE(w->stbSilence->isVisible()) << "once sound was heard the watch is over";
     w->btnstop->click();
 }
 
 TEST_F(KeysWindow, PausedTimeDoesNotCountAsSilence) {
+    useFakeClock = true;
     openShown();
     engines.recorder->setPeaks(0.0f, 0.0f);
     w->btnrecord->click();
-    testenv::spin(3000);
+    advanceClock(3000);
     w->btnPause->click();
-    testenv::spin(3000);
-    EXPECT_FALSE(w->stbSilence->isVisible());
+    clockMs += 30000;  // paused: the level timer does not run
     w->btnPause->click();
-    testenv::spin(1000);
+    advanceClock(1000);
     EXPECT_FALSE(w->stbSilence->isVisible()) << "about 4 s recorded so far";
-    EXPECT_TRUE(testenv::waitFor([&] { return w->stbSilence->isVisible(); }, 2500));
+    advanceClock(1100);
+    EXPECT_TRUE(w->stbSilence->isVisible());
     w->btnstop->click();
     EXPECT_FALSE(w->stbSilence->isVisible()) << "Stop clears the warning";
 }

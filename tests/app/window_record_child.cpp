@@ -1,38 +1,22 @@
-// Runs the real window offscreen and starts a recording, then waits for a signal.
-// Usage: window_record_child <data folder> <destination> <format index>
+// Runs the real window offscreen on the real engine and, unless told "idle", starts a recording
+// from ToneMic; then waits for a signal. Reports on standard output what the device list shows
+// and when the recording runs.
+// Usage: window_record_child <data folder> <destination> <format index> [record|idle]
 #include "Dialogs.h"
 #include "SignalBridge.h"
 #include "TfrmVospaRecorder.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
-
-namespace {
-// Nothing may block in a process that is about to be killed.
-class SilentDialogs : public Dialogs {
-public:
-    void warning(QWidget*, const QString&, const QString& text) override {
-        std::fprintf(stderr, "warning: %s\n", qPrintable(text));
-    }
-    void information(QWidget*, const QString&, const QString&) override {}
-    void notice(QWidget*, const QString&, const QString& text) override {
-        std::fprintf(stderr, "notice: %s\n", qPrintable(text));
-    }
-    bool confirm(QWidget*, const QString&, const QString&) override { return false; }
-    QString inputBox(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    bool chooseFolder(QWidget*, QString*) override { return false; }
-    bool openFolder(const QString&) override { return false; }
-};
-}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 4) return 2;
-    SilentDialogs dialogs;
+    if (argc != 4 && argc != 5) return 2;
+    const bool record = argc == 4 || QByteArray(argv[4]) == "record";
+    SilentDialogs dialogs(/*echo=*/true);
     WindowServices services;
     services.dialogs = &dialogs;
     services.createEngine = [] { return CreateEngine(); };
@@ -44,13 +28,44 @@ int main(int argc, char** argv) {
                      [&window] { window.close(); });
     window.edtDestination->setText(QString::fromLocal8Bit(argv[2]));
     window.cmdformat->setCurrentIndex(QByteArray(argv[3]).toInt());
-    for (int i = 0; i < window.cmbDevice->count(); ++i)
-        if (window.cmbDevice->itemText(i) == QLatin1String("ToneMic"))
-            window.cmbDevice->setCurrentIndex(i);
     window.show();
-    window.btnrecord->click();
-    if (!window.isRecording()) return 1;
-    std::printf("recording %s\n", qPrintable(window.recFileName));
-    std::fflush(stdout);
+
+    // What the device list shows, each time it changes: "devices <count> selected <name> start
+    // <0|1>", for tests that change the sound server under the window.
+    QString shown;
+    bool started = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &window, [&] {
+        const QString now =
+            QStringLiteral("devices %1 selected %2 start %3")
+                .arg(window.cmbDevice->count())
+                .arg(window.cmbDevice->currentIndex() >= 0 ? window.cmbDevice->currentText()
+                                                           : QStringLiteral("-"))
+                .arg(window.btnrecord->isEnabled() ? 1 : 0);
+        if (now != shown) {
+            shown = now;
+            std::printf("%s\n", qPrintable(now));
+            std::fflush(stdout);
+        }
+        // The engine learns the inputs in the background: record once the tone is listed.
+        if (!record || started) return;
+        const int tone = window.cmbDevice->findText(QStringLiteral("ToneMic"));
+        if (tone < 0) return;
+        started = true;
+        window.cmbDevice->setCurrentIndex(tone);
+        window.btnrecord->click();
+        if (!window.isRecording()) QCoreApplication::exit(1);
+    });
+    watch.start(50);
+    QObject::connect(window.recordingControl(), &RecordingController::started, &window,
+                     [](const StartResult& r) {
+                         if (!r.ok) {
+                             std::fprintf(stderr, "not started: %s\n", qPrintable(r.warning));
+                             QCoreApplication::exit(1);
+                             return;
+                         }
+                         std::printf("recording %s\n", qPrintable(r.path));
+                         std::fflush(stdout);
+                     });
     return QApplication::exec();
 }

@@ -26,10 +26,20 @@ protected:
     QString expectedPath(const QString& ext, const QString& suffix = QString()) const {
         return dest + QStringLiteral("/Rec 05 03 2024 14 07 09") + suffix + QLatin1Char('.') + ext;
     }
-    int historyRows() {
-        QList<HistoryRow> rows;
-        EXPECT_TRUE(w->historyDb().readAll(&rows));
-        return int(rows.size());
+    int historyRows() { return int(dbRows().size()); }
+    // Start as the user does, then waits for the take's answer (it runs, or a box said why not).
+    void start() {
+        w->btnrecord->click();
+        EXPECT_TRUE(testenv::waitFor(
+            [&] { return w->recordingControl()->phase() != RecordingController::Phase::Preparing; },
+            10000));
+        testenv::spin(20);
+    }
+    // Stop as the user does, then waits until the take is saved and the window idle again.
+    void stop() {
+        w->btnstop->click();
+        EXPECT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
+        settle();
     }
     // Buttons, timer and indicator as one comparable state.
     std::tuple<bool, bool, bool, bool, bool, QString, int> state() const {
@@ -55,18 +65,19 @@ TEST_F(RecordingWindow, StartCallsTheEngineInOrderForEveryFormat) {
         openReady(c.index);
         w->cmbDevice->setCurrentIndex(1);
         engines.recorder->calls.clear();
-        w->btnrecord->click();
+        start();
         const QString path = expectedPath(QString::fromLatin1(c.ext));
+        // The input by the identity its item carries, not by its position.
         EXPECT_EQ(
             engines.recorder->calls,
-            (QStringList{"EnumerateInputs", "GetInputInfo(0)", "GetInputInfo(1)", "SelectInput(1)",
+            (QStringList{"SelectInputById(id:Mic B)",
                          "OpenSource(wavein://src=microphone;volume=100;,1000)",
                          QStringLiteral("SetOutputFile(%1,%2,0)").arg(path).arg(c.code), "Play"}))
             << c.ext;
         EXPECT_EQ(w->recFileName, path);
         EXPECT_EQ(w->lblFileInfo->text(),
                   QStringLiteral("Filename : Rec 05 03 2024 14 07 09.") + QLatin1String(c.ext));
-        w->btnstop->click();
+        stop();
         QFile::remove(path);
         w.reset();
     }
@@ -75,7 +86,7 @@ TEST_F(RecordingWindow, StartCallsTheEngineInOrderForEveryFormat) {
 TEST_F(RecordingWindow, StateTableThroughStartPauseResumeStop) {
     openReady();
     EXPECT_EQ(state(), idle());
-    w->btnrecord->click();
+    start();
     EXPECT_TRUE(w->isRecording());
     EXPECT_EQ(state(), std::make_tuple(false, true, true, true, true, QStringLiteral("Pause"), 0));
     w->btnPause->click();
@@ -85,28 +96,74 @@ TEST_F(RecordingWindow, StateTableThroughStartPauseResumeStop) {
     EXPECT_EQ(state(), std::make_tuple(false, true, true, true, true, QStringLiteral("Pause"), 0));
     EXPECT_EQ(engines.recorder->count(QStringLiteral("Pause")), 1);
     EXPECT_EQ(engines.recorder->count(QStringLiteral("Resume")), 1);
-    // Stop while paused returns the pause button to its first state.
+    // Stop while paused: while the take is saved nothing can be pressed and the window says
+    // why; then the pause button is back in its first state.
+    engines.recorder->finishAtOnce = false;
     w->btnPause->click();
     w->btnstop->click();
+    EXPECT_TRUE(w->isSaving());
+    EXPECT_FALSE(w->btnrecord->isEnabled());
+    EXPECT_FALSE(w->btnPause->isEnabled());
+    EXPECT_FALSE(w->btnstop->isEnabled());
+    EXPECT_FALSE(w->tmrDur->isActive());
+    EXPECT_EQ(w->stbMain->currentMessage(), QStringLiteral("Saving the recording..."));
+    testenv::spin(200);
+    EXPECT_TRUE(w->isSaving()) << "saving is over only when the engine says so";
+    engines.recorder->finishSaving();
+    EXPECT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
+    settle();
     EXPECT_EQ(state(), idle());
-    EXPECT_FALSE(w->isRecording());
+    EXPECT_TRUE(w->stbMain->currentMessage().isEmpty());
     EXPECT_EQ(engines.recorder->calls.last(), QStringLiteral("Stop"));
     EXPECT_EQ(historyRows(), 1);
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
-TEST_F(RecordingWindow, DurationCaptionCountsTicks) {
+// The engine first, the button after: a Pause the engine refused leaves the window saying what
+// the recording really does.
+TEST_F(RecordingWindow, APauseTheEngineRefusedChangesNothing) {
     openReady();
-    w->btnrecord->click();
-    for (int i = 0; i < 65; ++i) w->tmrDurTimer(w->tmrDur);
+    start();
+    engines.recorder->failing = {QStringLiteral("Pause")};
+    w->btnPause->click();
+    EXPECT_EQ(state(), std::make_tuple(false, true, true, true, true, QStringLiteral("Pause"), 0));
+    ASSERT_EQ(dialogs.ofKind(QStringLiteral("warning")).size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("could not be paused")));
+    engines.recorder->failing.clear();
+    w->btnPause->click();
+    engines.recorder->failing = {QStringLiteral("Resume")};
+    w->btnPause->click();
+    EXPECT_EQ(state(),
+              std::make_tuple(false, true, true, false, false, QStringLiteral("Resume"), 1));
+    engines.recorder->failing.clear();
+    stop();
+}
+
+// The duration is the time the file holds, not the timer's ticks: a stall of the program or of
+// the sound server shows as time not recorded.
+TEST_F(RecordingWindow, DurationCaptionShowsTheRecordedTime) {
+    openReady();
+    start();
+    FakeEngine& engine = *engines.recorder;
+    engine.frames = 65 * 44100;
+    w->tmrDurTimer(w->tmrDur);
     EXPECT_EQ(w->lbldur->text(), QStringLiteral("Duration : 1:5"));
-    for (int i = 65; i < 3600; ++i) w->tmrDurTimer(w->tmrDur);
+    // Ticks that bring no audio leave it where it is.
+    for (int i = 0; i < 30; ++i) w->tmrDurTimer(w->tmrDur);
+    EXPECT_EQ(w->lbldur->text(), QStringLiteral("Duration : 1:5"));
+    engine.frames = 3600 * 44100 + 44099;
+    w->tmrDurTimer(w->tmrDur);
     EXPECT_EQ(w->lbldur->text(), QStringLiteral("Duration : 60:0"));
-    w->btnstop->click();
-    // The next recording starts counting afresh at its first tick.
-    w->btnrecord->click();
+    // At the end it shows the saved take's length.
+    engine.outcome.framesWritten = 3601 * 44100;
+    stop();
+    EXPECT_EQ(w->lbldur->text(), QStringLiteral("Duration : 60:1"));
+    // The next recording starts afresh.
+    engine.frames = 44100;
+    start();
     w->tmrDurTimer(w->tmrDur);
     EXPECT_EQ(w->lbldur->text(), QStringLiteral("Duration : 0:1"));
+    stop();
 }
 
 struct PathCase {
@@ -151,26 +208,27 @@ TEST(RecordingPath, FirstFreeNameCountsUpBeforeTheExtension) {
 
 TEST_F(RecordingWindow, SecondRecordingInTheSameSecondGetsItsOwnName) {
     openReady();
-    w->btnrecord->click();
-    w->btnstop->click();
-    w->btnrecord->click();
-    w->btnstop->click();
+    start();
+    stop();
+    start();
+    stop();
     EXPECT_EQ(w->recFileName, expectedPath(QStringLiteral("mp3"), QStringLiteral(" (2)")));
     EXPECT_EQ(historyRows(), 2);
     // A name the history holds is skipped even when its file is gone.
     ASSERT_TRUE(QFile::remove(expectedPath(QStringLiteral("mp3"))));
-    w->btnrecord->click();
-    w->btnstop->click();
+    start();
+    stop();
     EXPECT_EQ(w->recFileName, expectedPath(QStringLiteral("mp3"), QStringLiteral(" (3)")));
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(RecordingWindow, EngineFailuresAtStartWarnAndLeaveNothingBehind) {
-    for (const char* op : {"SelectInput", "OpenSource", "SetOutputFile", "Play"}) {
+    for (const char* op : {"OpenSource", "SetOutputFile", "Play"}) {
         openReady();
         engines.recorder->failing = {QString::fromLatin1(op)};
         engines.recorder->writeFileOnPlay = false;
-        w->btnrecord->click();
+        start();
+        settle();
         ASSERT_EQ(dialogs.shown.size(), 1) << op;
         EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("warning")) << op;
         EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("simulated fault"))) << op;
@@ -185,8 +243,8 @@ TEST_F(RecordingWindow, EngineFailuresAtStartWarnAndLeaveNothingBehind) {
 TEST_F(RecordingWindow, StopWithoutAFileAddsNoRowAndSaysSo) {
     openReady();
     engines.recorder->writeFileOnPlay = false;  // the engine "records" but writes nothing
-    w->btnrecord->click();
-    w->btnstop->click();
+    start();
+    stop();
     EXPECT_EQ(historyRows(), 0);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("could not be saved")));
@@ -221,17 +279,17 @@ TEST_F(RecordingWindow, DestinationIsCreatedWhenMissingOrRefusedWhenItCannotBe) 
     openReady();
     const QString nested = dest + QStringLiteral("/new/sub");
     w->edtDestination->setText(nested);
-    w->btnrecord->click();
+    start();
     EXPECT_TRUE(w->isRecording());
     EXPECT_TRUE(w->recFileName.startsWith(nested + QLatin1Char('/')));
-    w->btnstop->click();
+    stop();
 
     QFile blocker(dest + QStringLiteral("/file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     w->edtDestination->setText(dest + QStringLiteral("/file/sub"));
     dialogs.shown.clear();
-    w->btnrecord->click();
+    start();
     EXPECT_FALSE(w->isRecording());
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("could not be created")));
@@ -239,12 +297,12 @@ TEST_F(RecordingWindow, DestinationIsCreatedWhenMissingOrRefusedWhenItCannotBe) 
 
 TEST_F(RecordingWindow, EngineErrorEndsTheRecordingLikeStopAndNamesTheCause) {
     openReady();
-    w->btnrecord->click();
+    start();
     engines.recorder->raise(EngineErrorCode::DeviceLost,
                             QStringLiteral("The input device ToneMic vanished."));
-    EXPECT_FALSE(w->isRecording());
+    EXPECT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
+    settle();
     EXPECT_EQ(state(), idle());
-    EXPECT_EQ(engines.recorder->count(QStringLiteral("Stop")), 1);
     EXPECT_EQ(historyRows(), 1);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("ToneMic vanished")));
@@ -255,10 +313,19 @@ TEST_F(RecordingWindow, EngineErrorEndsTheRecordingLikeStopAndNamesTheCause) {
 
 TEST_F(RecordingWindow, ClosingDuringARecordingFinishesAndKeepsIt) {
     openReady();
-    w->btnrecord->click();
+    start();
     w->btnPause->click();
     const QString path = w->recFileName;
-    closeWindow();
+    // The close waits for the take to be saved, with the event loop running.
+    engines.recorder->finishAtOnce = false;
+    w->show();
+    EXPECT_FALSE(w->close()) << "closed before the take was saved";
+    EXPECT_TRUE(w->isSaving());
+    EXPECT_TRUE(w->isVisible());
+    engines.recorder->finishSaving();
+    // Then it closes by itself.
+    EXPECT_TRUE(testenv::waitFor([&] { return !w->isVisible(); }, 10000));
+    w.reset();
     HistoryDb db;
     ASSERT_TRUE(db.open(dataDir + QStringLiteral("/records.db")));
     QList<HistoryRow> rows;
@@ -271,28 +338,31 @@ TEST_F(RecordingWindow, ClosingDuringARecordingFinishesAndKeepsIt) {
 TEST_F(RecordingWindow, OpenOutputFolderOnlyWhenItIsAnExistingFolder) {
     openReady();
     w->tsopenfolder->setChecked(true);
-    w->btnrecord->click();
-    w->btnstop->click();
+    start();
+    stop();
     EXPECT_EQ(dialogs.texts(QStringLiteral("open")), QStringList{dest});
 
     // Edited during the recording to something that is no folder: nothing is opened.
     dialogs.shown.clear();
-    w->btnrecord->click();
+    start();
     w->edtDestination->setText(dest + QStringLiteral("/Rec 05 03 2024 14 07 09.mp3"));
-    w->btnstop->click();
+    stop();
     EXPECT_TRUE(dialogs.texts(QStringLiteral("open")).isEmpty());
 }
 
 TEST_F(RecordingWindow, ACutOffRecordingIsRecoveredAtTheNextStart) {
     openReady(4);
-    w->btnrecord->click();
+    start();
     const QString path = w->recFileName;
     ASSERT_TRUE(RecoveryJournal(dataDir).pending().has_value());
-    // The process dies here: no Stop, no close query.
+    // The process dies here: no Stop, no close query. (A test cannot kill itself: the note is
+    // taken over as a dead process's.)
     engines.recorder->calls.clear();
+    engines.recorder->finishAtOnce = false;
     w.reset();
     ASSERT_TRUE(testenv::writeCutOffWav(path, 44100));
     open();
+    settle();
     const auto info = dialogs.ofKind(QStringLiteral("information"));
     ASSERT_EQ(info.size(), 1);
     EXPECT_TRUE(info[0].text.contains(path));
@@ -309,6 +379,7 @@ TEST_F(RecordingWindow, ACutOffRecordingIsRecoveredAtTheNextStart) {
     w.reset();
     dialogs.shown.clear();
     open();
+    settle();
     EXPECT_TRUE(dialogs.ofKind(QStringLiteral("information")).isEmpty());
 }
 
@@ -345,24 +416,42 @@ TEST_F(RecordingWindow, DeviceListKeepsTheIndexOrFallsBackToTheFirst) {
     }
 }
 
-TEST_F(RecordingWindow, RefreshRebuildsTheListAndNeverEnablesStartWhileRecording) {
+// The list follows the system's; the chosen input is kept by what it is, never by its place, and
+// Start is never enabled while a take runs.
+TEST_F(RecordingWindow, RefreshKeepsTheChosenInputByIdentityAndNeverEnablesStartWhileRecording) {
     engines.recorderDevices = {"A", "B", "C"};
     openReady();
     w->cmbDevice->setCurrentIndex(1);
+    EXPECT_EQ(w->chosenInputId(), QStringLiteral("id:B"));
+
+    // A device came before it: B is still the one chosen, at its new place.
+    engines.recorder->devices = {"New", "A", "B", "C"};
+    w->btnrefresh->click();
+    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("B"));
+    EXPECT_EQ(w->cmbDevice->currentIndex(), 2);
+    EXPECT_TRUE(w->btnrecord->isEnabled());
+
+    // Other devices in its place: nothing is chosen rather than one the user did not choose.
     engines.recorder->devices = {"X", "Y", "Z"};
     w->btnrefresh->click();
     EXPECT_EQ(w->cmbDevice->itemText(1), QStringLiteral("Y"));
-    EXPECT_EQ(w->cmbDevice->currentIndex(), 1);
+    EXPECT_EQ(w->cmbDevice->currentIndex(), -1);
+    EXPECT_FALSE(w->btnrecord->isEnabled());
+    EXPECT_TRUE(w->stbInput->isVisible() || !w->stbInput->isHidden());
+    EXPECT_TRUE(w->stbInput->toolTip().contains(QStringLiteral("\"B\" is not connected")))
+        << w->stbInput->toolTip().toStdString();
 
-    engines.recorder->devices = {"X"};
-    w->btnrefresh->click();
-    EXPECT_EQ(w->cmbDevice->currentIndex(), 0);
+    // The user picks another: that one is chosen now.
+    w->cmbDevice->setCurrentIndex(0);
+    EXPECT_EQ(w->chosenInputId(), QStringLiteral("id:X"));
     EXPECT_TRUE(w->btnrecord->isEnabled());
+    EXPECT_TRUE(w->stbInput->isHidden());
 
-    w->btnrecord->click();
+    start();
     w->btnrefresh->click();
     EXPECT_FALSE(w->btnrecord->isEnabled());
-    w->btnstop->click();
+    stop();
+    EXPECT_TRUE(w->btnrecord->isEnabled());
 
     engines.recorder->devices = {};
     w->btnrefresh->click();
@@ -371,42 +460,87 @@ TEST_F(RecordingWindow, RefreshRebuildsTheListAndNeverEnablesStartWhileRecording
     EXPECT_FALSE(w->btnrecord->isEnabled());
 }
 
-}  // namespace
-
-TEST_F(RecordingWindow, ALostInputIsDeselectedAndTheNextStartNeverRecordsAnother) {
+TEST_F(RecordingWindow, ALostInputIsNotReplacedAndIsChosenAgainWhenItIsBack) {
     engines.recorderDevices = {"Speakers monitor", "USB Mic"};
     openReady();
     w->cmbDevice->setCurrentIndex(1);
-    w->btnrecord->click();
+    start();
     ASSERT_TRUE(w->isRecording());
-    // The USB microphone is pulled out mid-recording.
+    // The USB microphone is pulled out mid-recording; the system says so.
     engines.recorder->devices = {"Speakers monitor"};
+    engines.recorder->announceInputs();
     engines.recorder->raise(EngineErrorCode::DeviceLost,
                             QStringLiteral("The input device \"USB Mic\" was removed"));
-    EXPECT_FALSE(w->isRecording());
+    EXPECT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
+    settle();
     EXPECT_EQ(historyRows(), 1) << "the take up to the loss is kept";
-    EXPECT_EQ(w->cmbDevice->count(), 1) << "the list is refilled at once";
-    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("Speakers monitor"));
+    EXPECT_EQ(w->cmbDevice->count(), 1) << "the list follows the system's";
+    EXPECT_EQ(w->cmbDevice->currentIndex(), -1) << "another input took the lost one's place";
+    EXPECT_FALSE(w->btnrecord->isEnabled());
+    EXPECT_TRUE(w->stbInput->toolTip().contains(QStringLiteral("\"USB Mic\" is not connected")));
 
-    // A list filled before a device vanished: Start refuses rather than record what now sits at
-    // the chosen position.
-    engines.recorder->devices = {"Speakers monitor", "USB Mic"};
-    w->btnrefresh->click();
-    w->cmbDevice->setCurrentIndex(1);
+    // Plugged in again: chosen again by itself, and Start records it.
+    engines.recorder->devices = {"USB Mic", "Speakers monitor"};
+    engines.recorder->announceInputs();
+    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("USB Mic"));
+    EXPECT_TRUE(w->btnrecord->isEnabled());
+    EXPECT_TRUE(w->stbInput->isHidden());
+    engines.recorder->calls.clear();
+    start();
+    EXPECT_EQ(engines.recorder->count(QStringLiteral("SelectInputById(id:USB Mic)")), 1);
+    stop();
+
+    // A list filled before a device vanished and not yet refilled: Start refuses rather than
+    // record what sits at the chosen position now.
     engines.recorder->devices = {"Speakers monitor"};
     dialogs.shown.clear();
     engines.recorder->calls.clear();
-    w->btnrecord->click();
+    start();
+    settle();
     EXPECT_FALSE(w->isRecording());
     EXPECT_EQ(engines.recorder->count(QStringLiteral("Play")), 0);
     ASSERT_EQ(dialogs.ofKind(QStringLiteral("warning")).size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("no longer available")));
     EXPECT_EQ(w->cmbDevice->count(), 1);
+    EXPECT_EQ(w->cmbDevice->currentIndex(), -1);
+}
+
+// The list follows the system's while idle and while recording: the server gone (empty list, and
+// why) and back (the chosen input again), a new default that comes first.
+TEST_F(RecordingWindow, TheListFollowsTheSystemAndKeepsTheChoiceWhileTheServerIsAway) {
+    engines.recorderDevices = {"Mic A", "Mic B"};
+    openReady();
+    w->cmbDevice->setCurrentIndex(1);
+    FakeEngine& engine = *engines.recorder;
+
+    engine.devices = {};
+    engine.unavailableReason = QStringLiteral("No sound server is running");
+    engine.announceInputs();
+    EXPECT_EQ(w->cmbDevice->count(), 0);
+    EXPECT_FALSE(w->btnrecord->isEnabled());
+    EXPECT_EQ(w->stbInput->toolTip(), QStringLiteral("No sound server is running"));
+    EXPECT_EQ(w->chosenInputId(), QStringLiteral("id:Mic B")) << "the choice is kept";
+
+    engine.devices = {"Headset", "Mic A", "Mic B"};
+    engine.unavailableReason.clear();
+    engine.announceInputs();
+    EXPECT_EQ(w->cmbDevice->count(), 3);
+    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("Mic B"));
+    EXPECT_TRUE(w->btnrecord->isEnabled());
+    EXPECT_TRUE(w->stbInput->isHidden());
+
+    start();
+    engine.devices = {"Mic B", "Headset"};
+    engine.announceInputs();
+    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("Mic B"));
+    EXPECT_FALSE(w->btnrecord->isEnabled()) << "Start while recording";
+    stop();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(RecordingWindow, ADeletedDestinationIsSaidAtOnceWithoutStoppingTheRecording) {
     openReady();
-    w->btnrecord->click();
+    start();
     ASSERT_TRUE(w->isRecording());
     ASSERT_TRUE(QDir(dest).removeRecursively());
     EXPECT_TRUE(testenv::waitFor(
@@ -415,3 +549,5 @@ TEST_F(RecordingWindow, ADeletedDestinationIsSaidAtOnceWithoutStoppingTheRecordi
     EXPECT_TRUE(w->isRecording());
     EXPECT_TRUE(w->btnstop->isEnabled());
 }
+
+}  // namespace

@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(SettingsWindow, FirstRunUsesTheDefaultsAndCloseWritesAllEightKeysInOrder) {
+TEST_F(SettingsWindow, FirstRunUsesTheDefaultsAndCloseWritesEveryKeyInOrder) {
     open();
     EXPECT_EQ(w->pos(), QPoint(0, 0));
     EXPECT_EQ(
@@ -48,7 +48,8 @@ TEST_F(SettingsWindow, FirstRunUsesTheDefaultsAndCloseWritesAllEightKeysInOrder)
     const QString expected =
         QStringLiteral(
             "[Form]\nLeft=0\nTop=0\n\n[Directory]\nDestination=%1\nfolder=0\n\n"
-            "[DEVICE]\nDevID=0\n\n[FORMAT]\nOutput=0\n\n[SKIN]\nid=0\n\n"
+            "[DEVICE]\nDevID=0\nDevKey=id:Mic A\nDevName=Mic A\n\n[FORMAT]\nOutput=0\n\n"
+            "[SKIN]\nid=0\n\n"
             "[FORMSIZE]\ncollapse=0\n")
             .arg(music);
     QString text = QString::fromUtf8(readIni());
@@ -290,11 +291,14 @@ TEST_F(SettingsWindow, TypedTextInTheListsIsTheSelectionAtOnce) {
     EXPECT_EQ(w->cmdformat->currentIndex(), 4);
     QTest::mouseClick(w->btnrecord, Qt::LeftButton);
     ASSERT_TRUE(w->isRecording());
+    ASSERT_TRUE(testenv::waitFor(
+        [&] { return engines.recorder->count(QStringLiteral("Play")) == 1; }, 10000));
     EXPECT_TRUE(engines.recorder->calls.filter(QStringLiteral("SetOutputFile"))
                     .value(0)
                     .endsWith(QStringLiteral(".wav,3,0)")))
         << engines.recorder->calls.join(' ').toStdString();
     QTest::mouseClick(w->btnstop, Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
 
     typeInto(w->cmbSkin, QStringLiteral("green"));
     EXPECT_EQ(w->cmbSkin->currentIndex(), 2);

@@ -1,0 +1,56 @@
+#include "SettingsSaver.h"
+
+#include "OwnedThread.h"
+
+#include <QMetaObject>
+
+SettingsSaver::SettingsSaver(QObject* parent) : QObject(parent) {
+    m_thread = std::make_unique<OwnedThread>(QStringLiteral("vospa-settings"),
+                                             QThread::LowPriority,
+                                             [this](OwnedThread&) { run(); });
+    m_thread->setEndHook([this] {
+        std::lock_guard lock(m_mutex);
+        m_ending = true;
+        m_wake.notify_all();
+    });
+    m_thread->launch();
+}
+
+SettingsSaver::~SettingsSaver() {
+    m_thread->end();
+}
+
+void SettingsSaver::save(Settings::Snapshot snapshot) {
+    std::lock_guard lock(m_mutex);
+    m_waiting = std::move(snapshot);
+    m_wake.notify_all();
+}
+
+void SettingsSaver::waitIdle() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_waiting && !m_writing; });
+}
+
+void SettingsSaver::run() {
+    for (;;) {
+        Settings::Snapshot next;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_waiting || m_ending; });
+            // What waits at the end is still written: it is the user's latest choice.
+            if (!m_waiting) return;
+            next = std::move(*m_waiting);
+            m_waiting.reset();
+            m_writing = true;
+        }
+        QString error;
+        const bool ok = Settings::write(next, &error);
+        {
+            std::lock_guard lock(m_mutex);
+            m_writing = false;
+            m_idle.notify_all();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, ok, error] { emit written(ok, error); }, Qt::QueuedConnection);
+    }
+}

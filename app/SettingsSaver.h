@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Settings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class OwnedThread;
+
+// Writes the settings file in the background each time a choice changes, so that a crash, a
+// power cut or a killed session keeps the choices made so far. Writes happen one after another
+// on a thread of its own; a newer snapshot replaces one still waiting, so the file always ends
+// with the latest. The owner never waits, except in waitIdle().
+class SettingsSaver : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SettingsSaver(QObject* parent = nullptr);
+    // Writes what is still waiting, then ends the thread.
+    ~SettingsSaver() override;
+
+    void save(Settings::Snapshot snapshot);
+    // Waits until nothing is waiting or being written: before the file is written directly.
+    void waitIdle();
+
+signals:
+    // On the owner's thread, after each write.
+    void written(bool ok, const QString& error);
+
+private:
+    void run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::optional<Settings::Snapshot> m_waiting;  // under m_mutex
+    bool m_writing = false;                       // under m_mutex
+    bool m_ending = false;                        // under m_mutex
+    std::unique_ptr<OwnedThread> m_thread;
+};
