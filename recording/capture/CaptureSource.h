@@ -31,6 +31,8 @@ public:
     // The input stopped delivering for good (removed, suspended, the sound server went away).
     // Called at most once; no data follows.
     using FaultCallback = std::function<void(const QString& reason)>;
+    // Whether the consumer can take `bytes` now. Called on the capture thread, must not block.
+    using RoomCallback = std::function<bool(std::size_t bytes)>;
 
     virtual ~CaptureSource() = default;
 
@@ -45,6 +47,13 @@ public:
     // Stops capture. Once it returns no callback runs any more and everything captured has been
     // delivered. Safe to call more than once.
     virtual void stop() = 0;
+
+    // Before start(): a source that can leave audio with the system while the consumer is full
+    // (PulseAudio keeps it in the stream's own buffer, about 24 s) asks this before each piece
+    // and keeps what does not fit for a later look, so a backlog that arrives at once after a
+    // stall is not thrown away. Other sources hand everything over; the consumer drops what does
+    // not fit.
+    virtual void setRoomCheck(RoomCallback hasRoom) { Q_UNUSED(hasRoom); }
 };
 
 // The inputs of one audio system, and captures from them.

@@ -40,6 +40,12 @@ public:
         return n;
     }
 
+    // Writer side. Frames a push can store now (at least this many: the reader may free more).
+    std::size_t room() const {
+        return m_capacity - (m_head.load(std::memory_order_relaxed) -
+                             m_tail.load(std::memory_order_acquire));
+    }
+
     // Reader side. Frames ready to pop.
     std::size_t available() const {
         return m_head.load(std::memory_order_acquire) - m_tail.load(std::memory_order_relaxed);

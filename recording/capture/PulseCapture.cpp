@@ -113,12 +113,14 @@ class CaptureStream {
 public:
     CaptureStream(OwnedThread& thread, int stopFd, const QByteArray& deviceId,
                   const CaptureSource::DataCallback& onData,
-                  const CaptureSource::FaultCallback& onFault)
+                  const CaptureSource::FaultCallback& onFault,
+                  const CaptureSource::RoomCallback& hasRoom)
         : m_thread(thread),
           m_stopFd(stopFd),
           m_deviceId(deviceId),
           m_onData(onData),
-          m_onFault(onFault) {}
+          m_onFault(onFault),
+          m_hasRoom(hasRoom) {}
     CaptureStream(const CaptureStream&) = delete;
     CaptureStream& operator=(const CaptureStream&) = delete;
 
@@ -152,11 +154,15 @@ public:
                 dispatched = pa_mainloop_iterate(loop, 0, nullptr);
             if (dispatched < 0) break;
         }
-        // What had arrived when the stop came is part of the recording: take it, without waiting.
+        // What had arrived when the stop came is part of the recording: take it, without waiting,
+        // and all of it, room or not (what the consumer cannot keep, it counts as dropped).
         if (ok) {
             m_throttle = false;
+            m_stopped = true;
+            onRead(m_stream, 0, this);
             for (int i = 0; i < 100 && pa_mainloop_iterate(loop, 0, nullptr) > 0; ++i) {
             }
+            onRead(m_stream, 0, this);
         }
         close(pa_mainloop_get_api(loop));
         pa_mainloop_free(loop);
@@ -277,13 +283,16 @@ private:
         return ready;
     }
 
-    // Copies what the server has captured; a gap it reports is handed on as silence.
+    // Copies what the server has captured; a gap it reports is handed on as silence. What the
+    // consumer has no room for stays in the stream's buffer: the next piece to arrive brings the
+    // thread back here, and it is taken then.
     static void onRead(pa_stream* stream, std::size_t, void* p) {
         auto* self = static_cast<CaptureStream*>(p);
         for (;;) {
             const void* data = nullptr;
             std::size_t bytes = 0;
             if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) break;
+            if (self->m_hasRoom && !self->m_stopped && !self->m_hasRoom(bytes)) break;
             if (!self->m_firstData && self->m_started) {
                 self->m_firstData = true;
                 qCDebug(lcCapture) << "First audio" << self->m_startedAt.elapsed()
@@ -327,6 +336,7 @@ private:
     const QByteArray m_deviceId;
     const CaptureSource::DataCallback& m_onData;
     const CaptureSource::FaultCallback& m_onFault;
+    const CaptureSource::RoomCallback& m_hasRoom;
 
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
@@ -336,6 +346,7 @@ private:
     QElapsedTimer m_startedAt;
     bool m_timedOut = false;
     bool m_throttle = false;
+    bool m_stopped = false;  // the final look after a stop: everything goes to the consumer
     bool m_started = false;
     bool m_closing = false;
     bool m_faulted = false;
@@ -367,8 +378,8 @@ public:
         auto thread = std::make_unique<OwnedThread>(
             QStringLiteral("vospa-capture"), QThread::TimeCriticalPriority,
             [stopFd, deadline, id = deviceId.toUtf8(), onData = std::move(onData),
-             onFault = std::move(onFault)](OwnedThread& self) {
-                CaptureStream(self, stopFd, id, onData, onFault).run(deadline);
+             onFault = std::move(onFault), hasRoom = m_hasRoom](OwnedThread& self) {
+                CaptureStream(self, stopFd, id, onData, onFault, hasRoom).run(deadline);
             });
         thread->setEndHook([stopFd] {
             const std::uint64_t one = 1;
@@ -392,7 +403,10 @@ public:
         m_stopFd = -1;
     }
 
+    void setRoomCheck(RoomCallback hasRoom) override { m_hasRoom = std::move(hasRoom); }
+
 private:
+    RoomCallback m_hasRoom;
     std::unique_ptr<OwnedThread> m_thread;
     int m_stopFd = -1;  // the running thread's; closed once it has ended
 };
@@ -706,6 +720,12 @@ bool PulseCaptureBackend::serverConfigured() {
     }
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/pulse/native"));
+}
+
+bool PulseCaptureBackend::useClientApi() {
+    const QString forced = qEnvironmentVariable("VOSPA_AUDIO_BACKEND").trimmed().toLower();
+    if (forced == QLatin1String("pulse")) return true;
+    return forced != QLatin1String("qt") && serverConfigured();
 }
 
 bool PulseCaptureBackend::connectToServer() {

@@ -29,6 +29,10 @@ public:
     // local sockets that do not exist, or else the user's own socket. Looks at the environment
     // and the file system only, never at the server.
     static bool serverConfigured();
+    // True when this program's audio, recording and preview alike, goes through the PulseAudio
+    // client API rather than Qt Multimedia: VOSPA_AUDIO_BACKEND=pulse, or, unless it is =qt,
+    // serverConfigured(). Like that, never asks the server.
+    static bool useClientApi();
 
     // Tries to connect now when no connection is up or on its way, instead of at the next retry.
     // Returns at once, with serverConfigured(); the list follows by itself (inputsChanged).

@@ -471,8 +471,10 @@ bool FfmpegAudioWriter::start(QString* error, bool* fileExisted) {
     if (m_format.code == libZPlay::sfWav && !readWavLayout(error)) {
         return false;
     }
-    // The header is on disk before the first second of audio: a file cut even then is readable.
-    if (!flushToDisk()) {
+    // The header is in the file before the first second of audio: a file cut even then is
+    // readable. Its way to the storage device is the next sync's (the caller's, which may run on
+    // another thread): a slow disk must not hold up the start of the capture.
+    if (!flush()) {
         *error = m_failure.text();
         return false;
     }

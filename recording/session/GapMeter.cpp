@@ -9,6 +9,9 @@ namespace {
 // system's): 1/kCreep of the difference per delivery, about ten seconds at twenty deliveries a
 // second. A stall grows the deficit by its whole length at once and is caught before that.
 constexpr std::int64_t kCreep = 256;
+// How long after a gap was measured audio that still comes in counts against it. A backlog is
+// handed over within seconds; much later, a lower deficit is the path's jitter.
+constexpr std::int64_t kCorrectionNs = std::int64_t(30) * 1000000000;
 }  // namespace
 
 GapMeter::GapMeter(int sampleRate, std::int64_t thresholdFrames, std::int64_t settleNs)
@@ -37,6 +40,17 @@ void GapMeter::record(std::int64_t atNs, std::int64_t frames) {
     m_lost += frames;
     if (m_gapCount < kMaxGaps) m_gaps[std::size_t(m_gapCount)] = Gap{atNs, frames};
     ++m_gapCount;
+    m_lastGapFrames = frames;
+}
+
+void GapMeter::giveBack(std::int64_t frames) {
+    const std::int64_t back = std::min(frames, m_lastGapFrames);
+    if (back <= 0) return;
+    m_lastGapFrames -= back;
+    m_lost -= back;
+    if (m_gapCount <= kMaxGaps) m_gaps[std::size_t(m_gapCount - 1)].frames -= back;
+    // A gap that all came in after all was none.
+    if (m_lastGapFrames == 0) --m_gapCount;
 }
 
 void GapMeter::settle() {
@@ -44,6 +58,7 @@ void GapMeter::settle() {
     if (excess > m_threshold) {
         record(m_suspectAtNs, excess);
         m_baseline += excess;
+        m_correctUntilNs = m_settleAtNs + kCorrectionNs;
     }
     m_suspect = false;
 }
@@ -66,6 +81,8 @@ void GapMeter::delivered(std::int64_t frames, std::int64_t nowNs) {
         return;
     }
     if (m_suspect) {
+        // The backlog is still coming in (the deficit keeps falling): wait until it stops.
+        if (deficit < m_suspectMin - m_threshold / 10) m_settleAtNs = nowNs + m_settleNs;
         m_suspectMin = std::min(m_suspectMin, deficit);
         if (nowNs >= m_settleAtNs) settle();
     } else if (deficit > m_baseline + m_threshold) {
@@ -74,6 +91,9 @@ void GapMeter::delivered(std::int64_t frames, std::int64_t nowNs) {
         m_suspectMin = deficit;
         m_settleAtNs = nowNs + m_settleNs;
     } else if (deficit < m_baseline) {
+        // Audio taken for lost that came in after all (a backlog handed over more slowly than
+        // the gap was settled): the last gap was smaller.
+        if (m_lastGapFrames > 0 && nowNs < m_correctUntilNs) giveBack(m_baseline - deficit);
         m_baseline = deficit;
     } else {
         m_baseline += (deficit - m_baseline) / kCreep;

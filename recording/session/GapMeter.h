@@ -12,8 +12,10 @@
 // part, the latency of the audio path, that jitters with each delivery; the meter follows it as
 // its baseline, slowly enough that a device clock a little slower than the system's is absorbed,
 // and counts a jump of more than `threshold` frames above it as a gap. After a stall the backlog
-// may arrive in bursts over the following moments, so a jump is only settled (and measured at the
-// smallest deficit seen meanwhile) `settle` nanoseconds after it was seen.
+// may arrive over the following moments (in bursts, or as fast as the consumer takes it), so a
+// jump is only settled, and measured at the smallest deficit seen, once the deficit has stopped
+// falling for `settle` nanoseconds; audio that still comes in a while after that (a consumer that
+// takes the backlog more slowly than real time for a moment) is given back to that gap.
 //
 // Used by the capture thread alone while the take runs, and read after that thread has stopped:
 // no locks, no allocation.
@@ -46,6 +48,7 @@ private:
     std::int64_t deficitAt(std::int64_t nowNs) const;
     void settle();
     void record(std::int64_t atNs, std::int64_t frames);
+    void giveBack(std::int64_t frames);
 
     const int m_rate;
     const std::int64_t m_threshold;
@@ -66,6 +69,9 @@ private:
 
     std::int64_t m_lost = 0;
     int m_gapCount = 0;
+    // The last gap, which audio arriving late may still shrink until m_correctUntilNs.
+    std::int64_t m_lastGapFrames = 0;
+    std::int64_t m_correctUntilNs = 0;
     std::array<Gap, kMaxGaps> m_gaps{};
 };
 

@@ -2,10 +2,14 @@
 
 #include "AudioEngine.h"
 #include "AudioErrors.h"
+#include "CaptureSource.h"
 #include "OwnedThread.h"
 #include "PlaybackDecoder.h"
 #include "RecordingFormats.h"
 #include "SessionLogging.h"
+#ifdef VOSPA_HAVE_PULSE
+#include "PulsePlayback.h"
+#endif
 
 #include <QAudioSink>
 #include <QIODevice>
@@ -118,6 +122,17 @@ private:
     bool m_done = false;
 };
 
+// On the playback thread: the file, or null once the session has been ended for it.
+std::unique_ptr<PlaybackDecoder> openForPlayback(PreviewSession* session, const QString& path) {
+    QString error;
+    std::unique_ptr<PlaybackDecoder> decoder = PlaybackDecoder::open(path, &error);
+    if (!decoder) {
+        qCWarning(lcRecording).noquote() << "Preview of" << path << "did not start:" << error;
+        emit session->ended(session->id(), int(EngineErrorCode::PlaybackNotStarted), error);
+    }
+    return decoder;
+}
+
 }  // namespace
 
 // The playback thread's body. The file is opened, and the sink made, run and destroyed, on that
@@ -129,12 +144,8 @@ void runPlayback(OwnedThread& thread, PreviewSession* session, const QAudioDevic
     thread.reportStart();
     QString error;
     const int notStarted = int(EngineErrorCode::PlaybackNotStarted);
-    std::unique_ptr<PlaybackDecoder> decoder = PlaybackDecoder::open(path, &error);
-    if (!decoder) {
-        qCWarning(lcRecording).noquote() << "Preview of" << path << "did not start:" << error;
-        emit session->ended(id, notStarted, error);
-        return;
-    }
+    std::unique_ptr<PlaybackDecoder> decoder = openForPlayback(session, path);
+    if (!decoder) return;
     if (output.isNull()) {
         qCWarning(lcRecording) << "Preview did not start: there is no audio output device";
         emit session->ended(id, notStarted, QStringLiteral("There is no audio output device"));
@@ -157,7 +168,7 @@ void runPlayback(OwnedThread& thread, PreviewSession* session, const QAudioDevic
 
 PreviewSession::PreviewSession(quint64 id) : m_id(id) {}
 
-std::unique_ptr<PreviewSession> PreviewSession::launch(quint64 id, const QAudioDevice& output,
+std::unique_ptr<PreviewSession> PreviewSession::create(quint64 id, const QAudioDevice& output,
                                                        const QString& path, QString* error) {
     if (path.isEmpty()) {
         if (error) *error = QStringLiteral("No file is open");
@@ -165,14 +176,77 @@ std::unique_ptr<PreviewSession> PreviewSession::launch(quint64 id, const QAudioD
     }
     std::unique_ptr<PreviewSession> s(new PreviewSession(id));
     PreviewSession* raw = s.get();
-    s->m_thread =
-        std::make_unique<OwnedThread>(QStringLiteral("vospa-playback"), QThread::HighPriority,
-                                      [raw, output, path](OwnedThread& self) {
-                                          runPlayback(self, raw, output, path);
-                                      });
-    s->m_thread->launch();
+    s->m_thread = std::make_unique<OwnedThread>(
+        QStringLiteral("vospa-playback"), QThread::HighPriority,
+        [raw, output, path](OwnedThread& self) { runPlayback(self, raw, output, path); });
     return s;
 }
+
+void PreviewSession::start() {
+    m_thread->launch();
+}
+
+#ifdef VOSPA_HAVE_PULSE
+// The playback thread's body on the sound server: the file is opened, and the connection made,
+// run and taken down, on that thread, which alone ever waits for the server. The owner's end
+// stops it at once, in whatever wait it is.
+void runPulsePlayback(OwnedThread& thread, PreviewSession* session, PulsePlaybackControl& control,
+                      const QString& path) {
+    const quint64 id = session->id();
+    thread.reportStart();
+    std::unique_ptr<PlaybackDecoder> decoder = openForPlayback(session, path);
+    if (!decoder) return;
+    qCDebug(lcRecording) << "Playing" << path << "through the PulseAudio client API";
+    const PulsePlaybackEnd end =
+        playThroughSoundServer(thread, control, *decoder, CaptureSource::kStartTimeoutMs);
+    switch (end.kind) {
+        case PulsePlaybackEnd::Kind::Played:
+            qCDebug(lcRecording) << "Preview of" << path << "played to its end";
+            emit session->ended(id, 0, QString());
+            break;
+        case PulsePlaybackEnd::Kind::NotStarted: {
+            const QString text =
+                QStringLiteral("The sound output could not start: %1").arg(end.reason);
+            qCWarning(lcRecording).noquote() << "Preview did not start:" << text;
+            emit session->ended(id, int(EngineErrorCode::PlaybackNotStarted), text);
+            break;
+        }
+        case PulsePlaybackEnd::Kind::Failed: {
+            const QString text = QStringLiteral("Playing \"%1\" failed: %2").arg(path, end.reason);
+            qCWarning(lcRecording).noquote() << text;
+            emit session->ended(id, int(EngineErrorCode::PlaybackFailed), text);
+            break;
+        }
+        case PulsePlaybackEnd::Kind::Stopped:
+            // The owner ended the session: nobody listens for its end any more.
+            break;
+    }
+}
+
+std::unique_ptr<PreviewSession> PreviewSession::createOnSoundServer(quint64 id, const QString& path,
+                                                                    QString* error) {
+    if (path.isEmpty()) {
+        if (error) *error = QStringLiteral("No file is open");
+        return nullptr;
+    }
+    // Shared by the thread's body, its end hook and the pause connections; outlives the thread.
+    auto control = std::make_shared<PulsePlaybackControl>();
+    if (!control->isValid()) {
+        if (error) *error = QStringLiteral("Cannot create the preview's wake-up signal");
+        return nullptr;
+    }
+    std::unique_ptr<PreviewSession> s(new PreviewSession(id));
+    PreviewSession* raw = s.get();
+    // Emitted on the owner's thread; the playback thread runs no Qt event loop to take them.
+    connect(raw, &PreviewSession::suspendRequested, raw, [control] { control->setPaused(true); });
+    connect(raw, &PreviewSession::resumeRequested, raw, [control] { control->setPaused(false); });
+    s->m_thread = std::make_unique<OwnedThread>(
+        QStringLiteral("vospa-playback"), QThread::HighPriority,
+        [raw, control, path](OwnedThread& self) { runPulsePlayback(self, raw, *control, path); });
+    s->m_thread->setEndHook([control] { control->wake(); });
+    return s;
+}
+#endif
 
 PreviewSession::~PreviewSession() {
     // Before the QObject goes: the thread may still emit ended() until it has stopped.

@@ -8,30 +8,48 @@
 
 class OwnedThread;
 
-// One preview: a playback thread opens the file and owns a Qt audio sink that pulls decoded audio
-// from it as it plays. Nothing of it makes the owner wait: a file that cannot be played, or an
-// output that does not start, ends the session through ended().
+// One preview: a playback thread opens the file and plays it, either through a Qt audio sink that
+// pulls decoded audio from it, or (on Linux, where recording uses the PulseAudio client API)
+// through a PulseAudio connection of its own. Nothing of it makes the owner wait: a file that
+// cannot be played, or an output that does not start, ends the session through ended().
 class PreviewSession : public QObject {
     Q_OBJECT
 
 public:
-    // Starts playing the file at `path` to `output`. Null with *error only when no file is
-    // given; everything else that keeps it from playing comes through ended().
-    static std::unique_ptr<PreviewSession> launch(quint64 id, const QAudioDevice& output,
+    // A preview of the file at `path` to `output` through Qt Multimedia, to be started with
+    // start(). Null with *error only when no file is given; everything else that keeps it from
+    // playing comes through ended().
+    static std::unique_ptr<PreviewSession> create(quint64 id, const QAudioDevice& output,
                                                   const QString& path, QString* error);
     // Stops the sound and the thread.
     ~PreviewSession() override;
 
+    // Starts the playback thread. Connect to ended() first: a file that cannot be opened ends
+    // the preview at once.
+    void start();
+
     quint64 id() const { return m_id; }
     void suspend() { emit suspendRequested(); }
     void resume() { emit resumeRequested(); }
+
+#ifdef VOSPA_HAVE_PULSE
+    // A preview of the file at `path` to the sound server's default sink, to be started with
+    // start(). The connection is made on the playback thread, afresh for each preview: Qt
+    // Multimedia's is shared by the whole program, made on the thread that first plays, and never
+    // made again once the server was away for more than a few seconds. Null with *error when no
+    // file is given or the thread's wake-up cannot be made; everything else comes through
+    // ended().
+    static std::unique_ptr<PreviewSession> createOnSoundServer(quint64 id, const QString& path,
+                                                               QString* error);
+#endif
 
 signals:
     // Emitted from the playback thread when the file played to its end (code 0), could not be
     // played (EngineErrorCode::PlaybackNotStarted) or its output failed (PlaybackFailed).
     void ended(quint64 id, int code, const QString& text);
 
-    // To the playback thread.
+    // To the playback thread: through its event loop with Qt Multimedia; on the sound server,
+    // whose thread runs none, straight to the playback's own controls.
     void suspendRequested();
     void resumeRequested();
 

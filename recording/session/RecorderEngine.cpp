@@ -359,11 +359,23 @@ std::int64_t RecorderEngine::recordedFrames() const {
 
 bool RecorderEngine::startPreview() {
     QString error;
-    auto session = PreviewSession::launch(m_nextId++, QMediaDevices::defaultAudioOutput(),
-                                          m_playPath, &error);
+    std::unique_ptr<PreviewSession> session;
+#ifdef VOSPA_HAVE_PULSE
+    // Played through a connection of the preview's own, made on its thread. Qt Multimedia would
+    // connect here, on the window's thread, and hang with a hung server; and once the server was
+    // away for more than a few seconds it never connects again.
+    if (PulseCaptureBackend::useClientApi())
+        session = PreviewSession::createOnSoundServer(m_nextId++, m_playPath, &error);
+    else
+#endif
+        session = PreviewSession::create(m_nextId++, QMediaDevices::defaultAudioOutput(),
+                                         m_playPath, &error);
     if (!session) return fail(error);
     connect(session.get(), &PreviewSession::ended, this, &RecorderEngine::onPreviewEnded,
             Qt::QueuedConnection);
+    // Started only now that ended() is connected: a file that cannot be opened ends the preview
+    // at once.
+    session->start();
     m_preview = std::move(session);
     setState(State::Playing);
     return succeed();
@@ -475,10 +487,9 @@ std::unique_ptr<CaptureBackend> createCaptureBackend(QObject* parent) {
 #ifdef VOSPA_HAVE_PULSE
     // Decided from the environment alone: asking the server could hang the window for as long
     // as the server does. The PulseAudio backend connects by itself, and again whenever the
-    // server comes back; forced, it is kept without a server too.
-    if (forced == QLatin1String("pulse") ||
-        (forced != QLatin1String("qt") && PulseCaptureBackend::serverConfigured()))
-        return std::make_unique<PulseCaptureBackend>(parent);
+    // server comes back; forced, it is kept without a server too. Previews follow the same
+    // decision (startPreview).
+    if (PulseCaptureBackend::useClientApi()) return std::make_unique<PulseCaptureBackend>(parent);
     if (forced != QLatin1String("qt"))
         qCDebug(lcRecording) << "No PulseAudio server is configured; recording through Qt "
                                 "Multimedia";

@@ -61,6 +61,12 @@ public:
         }
     }
 
+    // Whether `len` more bytes fit into the ring now. Paused, everything fits: it is not kept.
+    bool hasRoom(std::size_t len) const {
+        if (m_session->m_paused.load(std::memory_order_relaxed)) return true;
+        return m_ring.room() >= (m_carried + len) / m_frameBytes;
+    }
+
 private:
     // Every frame the system delivers counts, paused or not: the stream's time goes on.
     void countAgainstClock(std::size_t len, std::int64_t now) {
@@ -286,6 +292,17 @@ void RecordingSession::run(OwnedThread& thread) {
         return;
     }
     if (!m_rescueFolder.isEmpty()) m_writer->setRescueFolder(m_rescueFolder);
+    // The header goes to the storage device in the background while the capture starts.
+    m_syncThread = std::make_unique<OwnedThread>(QStringLiteral("vospa-sync"),
+                                                 QThread::NormalPriority,
+                                                 [this](OwnedThread&) { syncMain(); });
+    m_syncThread->setEndHook([this] {
+        std::lock_guard lock(m_syncMutex);
+        m_syncEnding = true;
+        m_syncWake.notify_one();
+    });
+    m_syncThread->launch();
+    requestSync();
 
     QString reason;
     bool capturing = false;
@@ -296,6 +313,7 @@ void RecordingSession::run(OwnedThread& thread) {
     }
     if (!capturing) {
         // A start that failed, or a Stop before the capture ran: no file is left behind.
+        m_syncThread->end();
         m_writer->finish();
         QFile::remove(m_path);
         if (!error.isEmpty())
@@ -306,16 +324,6 @@ void RecordingSession::run(OwnedThread& thread) {
         return;
     }
     emit started(m_id);
-
-    m_syncThread = std::make_unique<OwnedThread>(QStringLiteral("vospa-sync"),
-                                                 QThread::NormalPriority,
-                                                 [this](OwnedThread&) { syncMain(); });
-    m_syncThread->setEndHook([this] {
-        std::lock_guard lock(m_syncMutex);
-        m_syncEnding = true;
-        m_syncWake.notify_one();
-    });
-    m_syncThread->launch();
 
     encode();
     finishFile();
@@ -328,6 +336,7 @@ bool RecordingSession::startCapture(QString* error) {
     m_lastDataNs.store(m_clockStartNs, std::memory_order_relaxed);
     m_feed = std::make_unique<CaptureFeed>(this);
     CaptureFeed* feed = m_feed.get();
+    m_source->setRoomCheck([feed](std::size_t bytes) { return feed->hasRoom(bytes); });
     QString reason;
     const bool ok = m_source->start(
         m_deviceId, m_format,
@@ -401,7 +410,7 @@ void RecordingSession::encode() {
         if (lost != lostSeen) {
             qCWarning(lcRecording).noquote()
                 << QStringLiteral("%1 s of audio never arrived for %2 (the program, the sound "
-                                  "server or the machine stopped for a while)")
+                                  "server or the machine could not keep up for a while)")
                        .arg(double(lost - lostSeen) / std::max(1, m_format.sampleRate()), 0, 'f',
                             1)
                        .arg(m_path);

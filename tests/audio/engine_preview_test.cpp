@@ -2,15 +2,202 @@
 
 #include "PlaybackDecoder.h"
 #include "RecorderEngine.h"
+#include "RecordingFormats.h"
 #include "engine_test_util.h"
+#include "sound_server_util.h"
+#ifdef VOSPA_HAVE_PULSE
+#include "PulseCapture.h"
+#endif
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#ifdef VOSPA_HAVE_PULSE
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#endif
 
 using namespace enginetest;
 
 namespace {
 
 class PreviewDecode : public testing::TestWithParam<FormatCase> {};
+
+#ifdef VOSPA_HAVE_PULSE
+
+constexpr int kRate = 44100;
+
+std::size_t samplesOf(double seconds) {
+    return std::size_t(seconds * kRate);
+}
+
+// How long the tone is heard in `mono`, counted in 10 ms windows.
+double loudSeconds(const std::vector<float>& mono) {
+    double loud = 0;
+    for (std::size_t at = 0; at + 441 <= mono.size(); at += 441) {
+        const std::vector<float> window(mono.begin() + std::ptrdiff_t(at),
+                                        mono.begin() + std::ptrdiff_t(at + 441));
+        if (rmsDbfs(window, kRate) > -20.0) loud += 0.01;
+    }
+    return loud;
+}
+
+// The ends the engine reported (engineError): their codes and texts.
+struct PreviewErrors {
+    std::vector<int> codes;
+    QStringList texts;
+    explicit PreviewErrors(AudioEngine& engine) {
+        m_connection = QObject::connect(&engine, &AudioEngine::engineError, &engine,
+                                        [this](int code, const QString& text) {
+                                            codes.push_back(code);
+                                            texts << text;
+                                        });
+    }
+    ~PreviewErrors() { QObject::disconnect(m_connection); }
+    PreviewErrors(const PreviewErrors&) = delete;
+    PreviewErrors& operator=(const PreviewErrors&) = delete;
+    void clear() {
+        codes.clear();
+        texts.clear();
+    }
+    std::string all() const { return texts.join(QLatin1Char('\n')).toStdString(); }
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
+// Hears what the speakers play, through our own PulseAudio capture of their monitor. Unlike Qt
+// Multimedia's client (SpeakerListener), whose connection is the program's one and never comes
+// back once the server was away for a few seconds, each listener connects afresh: it hears a
+// server that was restarted.
+class MonitorListener {
+public:
+    MonitorListener() : m_mono(kCapacity) {}
+    ~MonitorListener() { stop(); }
+    MonitorListener(const MonitorListener&) = delete;
+    MonitorListener& operator=(const MonitorListener&) = delete;
+
+    // Starts listening, and waits until the first audio came.
+    bool start() {
+        m_source = PulseCaptureBackend().createSource();
+        QString error;
+        if (!m_source->start(
+                QStringLiteral("speakers_mon"), formats::recordingAudioFormat(),
+                [this](const char* data, std::size_t bytes) { take(data, bytes); },
+                [this](const QString&) { m_lost.store(true); }, &error)) {
+            ADD_FAILURE() << "cannot listen to the speakers: " << error.toStdString();
+            return false;
+        }
+        return testenv::waitFor([&] { return mark() > 0; }, 5000);
+    }
+    void stop() {
+        if (m_source) m_source->stop();
+    }
+
+    // Mono samples heard so far.
+    std::size_t mark() const { return m_count.load(std::memory_order_acquire); }
+    std::vector<float> since(std::size_t from) const { return between(from, mark()); }
+    std::vector<float> between(std::size_t from, std::size_t to) const {
+        to = std::min(to, mark());
+        from = std::min(from, to);
+        return {m_mono.begin() + std::ptrdiff_t(from), m_mono.begin() + std::ptrdiff_t(to)};
+    }
+    // Waits until the last tenth of a second heard is loud: something plays.
+    bool waitForSound(int ms) const {
+        return testenv::waitFor(
+            [&] {
+                const std::size_t n = mark();
+                return n >= samplesOf(0.1) && rmsDbfs(since(n - samplesOf(0.1)), kRate) > -20.0;
+            },
+            ms);
+    }
+    // Waits until `seconds` have been heard since `from`; false when the listening stopped.
+    bool waitUntilHeard(std::size_t from, double seconds) const {
+        const std::size_t until = from + samplesOf(seconds);
+        return testenv::waitFor([&] { return mark() >= until || m_lost.load(); },
+                                int(seconds * 1000) + 5000) &&
+               mark() >= until;
+    }
+
+private:
+    // More than any test listens for: the capture callback must not allocate.
+    static constexpr std::size_t kCapacity = 120 * kRate;
+
+    // On the capture thread. A piece may end inside a frame; the next one continues it.
+    void take(const char* data, std::size_t bytes) {
+        std::size_t n = m_count.load(std::memory_order_relaxed);
+        for (std::size_t i = 0; i < bytes; ++i) {
+            m_frame[m_frameBytes++] = data ? data[i] : 0;
+            if (m_frameBytes < sizeof m_frame) continue;
+            m_frameBytes = 0;
+            if (n == m_mono.size()) continue;
+            std::int16_t l, r;
+            std::memcpy(&l, m_frame, 2);
+            std::memcpy(&r, m_frame + 2, 2);
+            m_mono[n++] = (float(l) + float(r)) / 65536.0f;
+        }
+        m_count.store(n, std::memory_order_release);
+    }
+
+    std::vector<float> m_mono;  // the first m_count are heard
+    std::atomic<std::size_t> m_count{0};
+    std::atomic<bool> m_lost{false};
+    char m_frame[4] = {};  // the capture thread's own
+    std::size_t m_frameBytes = 0;
+    std::unique_ptr<CaptureSource> m_source;
+};
+
+// The test server stopped (SIGSTOP) for the scope, as a hung server would be. Resumed when the
+// scope ends, and by a watchdog should the test itself hang on the server: the next test must
+// find it running.
+class StoppedServer {
+public:
+    static constexpr int kLimitMs = 60000;
+
+    explicit StoppedServer(const PrivateServer& server)
+        : m_server(server), m_wake(::eventfd(0, EFD_CLOEXEC)) {
+        m_stopped = m_wake >= 0 && m_server.signal(SIGSTOP);
+        if (m_stopped)
+            m_watchdog = std::thread([this] {
+                pollfd wake{m_wake, POLLIN, 0};
+                if (::poll(&wake, 1, kLimitMs) == 0) m_server.signal(SIGCONT);
+            });
+    }
+    ~StoppedServer() {
+        if (m_watchdog.joinable()) {
+            const std::uint64_t one = 1;
+            (void)!::write(m_wake, &one, sizeof one);
+            m_watchdog.join();
+        }
+        if (m_stopped) m_server.signal(SIGCONT);
+        if (m_wake >= 0) ::close(m_wake);
+    }
+    StoppedServer(const StoppedServer&) = delete;
+    StoppedServer& operator=(const StoppedServer&) = delete;
+
+    bool stopped() const { return m_stopped; }
+
+private:
+    const PrivateServer& m_server;
+    const int m_wake;
+    bool m_stopped = false;
+    std::thread m_watchdog;
+};
+
+#define VOSPA_REQUIRE_PULSE_PREVIEW()                                                       \
+    do {                                                                                    \
+        VOSPA_REQUIRE_SOUND_SERVER();                                                       \
+        if (!PulseCaptureBackend::useClientApi())                                           \
+            GTEST_SKIP() << "previews play through Qt Multimedia (VOSPA_AUDIO_BACKEND=qt)"; \
+    } while (0)
+
+#endif  // VOSPA_HAVE_PULSE
 
 }  // namespace
 
@@ -156,3 +343,206 @@ TEST(PreviewPlay, PlaysSwitchesStopsAndEndsByItself) {
     EXPECT_TRUE(engine->Stop());
     EXPECT_TRUE(engine->Close());
 }
+
+#ifdef VOSPA_HAVE_PULSE
+
+// A sound server that went away and came back: previews play again, without a restart of the
+// program. Qt Multimedia's own client tries once to reconnect, three seconds on, and never again.
+TEST(PreviewPlay, PlaysAgainAfterTheSoundServerCameBack) {
+    VOSPA_REQUIRE_PULSE_PREVIEW();
+    PrivateServer server;
+    ASSERT_TRUE(server.found()) << "PULSE_SERVER is not a private server of the test scripts";
+    const QString dir = testenv::makeTempDir(QStringLiteral("restart"));
+    const QString file = dir + QStringLiteral("/tone.wav");
+    ASSERT_TRUE(writeToneFile(file, libZPlay::sfWav, 440, 3));
+    auto engine = std::make_unique<RecorderEngine>();
+    PreviewErrors errors(*engine);
+    auto playsAndIsHeard = [&] {
+        MonitorListener ears;
+        if (!ears.start()) return false;
+        if (!engine->OpenSourceW(file, libZPlay::sfAutodetect) || !engine->Play()) return false;
+        const std::size_t mark = ears.mark();
+        const bool listened = ears.waitUntilHeard(mark, testenv::kServerLatencySeconds + 0.8);
+        const std::vector<float> heard =
+            ears.since(mark + samplesOf(testenv::kServerLatencySeconds));
+        engine->Stop();
+        engine->Close();
+        return listened && rmsDbfs(heard, kRate) > -30.0 &&
+               std::abs(dominantFrequency(heard, kRate) - 440.0) < 5.0;
+    };
+    ASSERT_TRUE(playsAndIsHeard()) << errors.all();
+    ASSERT_TRUE(server.stop());
+    bool restarted = false;
+    auto restart = qScopeGuard([&] {
+        if (!restarted) server.start();
+    });
+    // While it is away (its socket gone, so Qt Multimedia is asked) a preview fails to start,
+    // and says why.
+    errors.clear();
+    ASSERT_TRUE(engine->OpenSourceW(file, libZPlay::sfAutodetect));
+    ASSERT_TRUE(engine->Play());
+    ASSERT_TRUE(testenv::waitFor([&] { return !errors.codes.empty(); },
+                                 CaptureSource::kStartTimeoutMs + 1000));
+    EXPECT_EQ(errors.codes.front(), int(EngineErrorCode::PlaybackNotStarted)) << errors.all();
+    EXPECT_FALSE(errors.texts.front().isEmpty());
+    EXPECT_FALSE(engine->isPlaying());
+    // Away for longer than Qt Multimedia's own one try to reconnect, three seconds on.
+    testenv::spin(5000);
+    ASSERT_TRUE(server.start());
+    restarted = true;
+    // The first preview after it plays: each makes its own connection.
+    errors.clear();
+    EXPECT_TRUE(playsAndIsHeard()) << errors.all();
+}
+
+// A server that has stopped answering (SIGSTOP, as a hung one): Play returns at once, and the
+// preview gives up after the start's time limit; Stop while it waits returns at once too.
+TEST(PreviewPlay, AHungSoundServerNeverHoldsUpTheCaller) {
+    VOSPA_REQUIRE_PULSE_PREVIEW();
+    PrivateServer server;
+    ASSERT_TRUE(server.found()) << "PULSE_SERVER is not a private server of the test scripts";
+    const QString file = testenv::makeTempDir(QStringLiteral("hung")) + QStringLiteral("/t.wav");
+    ASSERT_TRUE(writeToneFile(file, libZPlay::sfWav, 440, 3));
+    auto engine = std::make_unique<RecorderEngine>();
+    PreviewErrors errors(*engine);
+    const int allowanceMs = int(testenv::kServerLatencySeconds * 1000);
+    {
+        StoppedServer stopped(server);
+        ASSERT_TRUE(stopped.stopped());
+        QElapsedTimer took;
+        took.start();
+        ASSERT_TRUE(engine->OpenSourceW(file, libZPlay::sfAutodetect));
+        ASSERT_TRUE(engine->Play()) << engine->lastError().toStdString();
+        EXPECT_LT(took.elapsed(), allowanceMs) << "Play waited for the server";
+        EXPECT_TRUE(engine->isPlaying());
+        ASSERT_TRUE(testenv::waitFor([&] { return !errors.codes.empty(); },
+                                     CaptureSource::kStartTimeoutMs + allowanceMs))
+            << "no end within the start's time limit";
+        EXPECT_GE(took.elapsed(), CaptureSource::kStartTimeoutMs) << errors.all();
+        EXPECT_EQ(errors.codes.front(), int(EngineErrorCode::PlaybackNotStarted));
+        EXPECT_TRUE(
+            errors.texts.front().contains(QLatin1String("the sound server does not answer")))
+            << errors.all();
+        EXPECT_FALSE(engine->isPlaying());
+
+        ASSERT_TRUE(engine->OpenSourceW(file, libZPlay::sfAutodetect));
+        ASSERT_TRUE(engine->Play());
+        // Well into the start's wait for the server.
+        testenv::spin(1000);
+        took.restart();
+        EXPECT_TRUE(engine->Stop());
+        EXPECT_TRUE(engine->Close());
+        EXPECT_LT(took.elapsed(), allowanceMs) << "Stop waited for the server";
+        EXPECT_FALSE(engine->isPlaying());
+    }
+    // The stopped preview reports nothing; the server, running again, plays the next one.
+    testenv::spin(100);
+    EXPECT_EQ(errors.codes.size(), 1u) << errors.all();
+    MonitorListener ears;
+    ASSERT_TRUE(ears.start());
+    ASSERT_TRUE(engine->OpenSourceW(file, libZPlay::sfAutodetect));
+    ASSERT_TRUE(engine->Play());
+    const std::size_t mark = ears.mark();
+    ASSERT_TRUE(ears.waitUntilHeard(mark, testenv::kServerLatencySeconds + 0.5));
+    const std::vector<float> heard = ears.since(mark + samplesOf(testenv::kServerLatencySeconds));
+    EXPECT_GT(rmsDbfs(heard, kRate), -20.0);
+    EXPECT_NEAR(dominantFrequency(heard, kRate), 440.0, 5.0);
+    EXPECT_EQ(errors.codes.size(), 1u) << errors.all();
+}
+
+// Pause silences the preview, and Resume brings the tone back.
+TEST(PreviewPlay, PauseIsHeardAsSilenceAndResumeAsTheTone) {
+    VOSPA_REQUIRE_SOUND_SERVER();
+    const QString file = testenv::makeTempDir(QStringLiteral("pause")) + QStringLiteral("/t.flac");
+    ASSERT_TRUE(writeToneFile(file, libZPlay::sfFLAC, 440, 10));
+    MonitorListener ears;
+    ASSERT_TRUE(ears.start());
+    auto engine = std::make_unique<RecorderEngine>();
+    PreviewErrors errors(*engine);
+    const double settle = testenv::kServerLatencySeconds;
+    // What is heard from `settle` after `mark` on, for `seconds`.
+    auto listen = [&](double seconds) {
+        const std::size_t mark = ears.mark();
+        EXPECT_TRUE(ears.waitUntilHeard(mark, settle + seconds));
+        return ears.between(mark + samplesOf(settle), mark + samplesOf(settle + seconds));
+    };
+
+    ASSERT_TRUE(engine->OpenSourceW(file, libZPlay::sfAutodetect));
+    ASSERT_TRUE(engine->Play()) << engine->lastError().toStdString();
+    std::vector<float> heard = listen(0.5);
+    EXPECT_GT(rmsDbfs(heard, kRate), -20.0);
+    EXPECT_NEAR(dominantFrequency(heard, kRate), 440.0, 5.0);
+
+    ASSERT_TRUE(engine->Pause());
+    heard = listen(1.0);
+    EXPECT_LT(rmsDbfs(heard, kRate), -50.0) << "still heard while paused";
+    EXPECT_TRUE(engine->isPaused());
+
+    ASSERT_TRUE(engine->Resume());
+    heard = listen(0.5);
+    EXPECT_GT(rmsDbfs(heard, kRate), -20.0) << "not heard again after Resume";
+    EXPECT_NEAR(dominantFrequency(heard, kRate), 440.0, 5.0);
+    EXPECT_TRUE(engine->isPlaying());
+    EXPECT_FALSE(engine->isPaused());
+
+    EXPECT_TRUE(engine->Stop());
+    EXPECT_TRUE(engine->Close());
+    EXPECT_TRUE(errors.codes.empty()) << errors.all();
+}
+
+// A file shorter than what the server keeps queued is played out whole, and the preview ends by
+// itself once it has been heard: nothing is heard after the end.
+TEST(PreviewPlay, AShortFileIsPlayedOutThenEndsByItself) {
+    VOSPA_REQUIRE_SOUND_SERVER();
+    constexpr double kLength = 0.15;
+    const QString file = testenv::makeTempDir(QStringLiteral("short")) + QStringLiteral("/t.pcm");
+    ASSERT_TRUE(writeToneFile(file, libZPlay::sfPCM, 440, kLength));
+    MonitorListener ears;
+    ASSERT_TRUE(ears.start());
+    auto engine = std::make_unique<RecorderEngine>();
+    PreviewErrors errors(*engine);
+
+    ASSERT_TRUE(engine->OpenSourceW(file, libZPlay::sfAutodetect));
+    const std::size_t start = ears.mark();
+    ASSERT_TRUE(engine->Play()) << engine->lastError().toStdString();
+    ASSERT_TRUE(testenv::waitFor([&] { return !engine->isPlaying(); }, 5000))
+        << "the preview did not end by itself";
+    const std::size_t end = ears.mark();
+    const double settle = testenv::kServerLatencySeconds;
+    ASSERT_TRUE(ears.waitUntilHeard(end, settle + 0.5));
+    // All of it was played before the end came (what was played by then has been heard within
+    // the server's latency), and nothing after.
+    EXPECT_NEAR(loudSeconds(ears.between(start, end + samplesOf(settle))), kLength, 0.03);
+    EXPECT_LT(rmsDbfs(ears.since(end + samplesOf(settle)), kRate), -50.0) << "heard after the end";
+    EXPECT_TRUE(errors.codes.empty()) << errors.all();
+    EXPECT_TRUE(engine->Stop());
+    EXPECT_TRUE(engine->Close());
+}
+
+// The server going away while a preview plays ends it as a failed playback that says why.
+TEST(PreviewPlay, ALostSoundServerFailsThePreview) {
+    VOSPA_REQUIRE_PULSE_PREVIEW();
+    PrivateServer server;
+    ASSERT_TRUE(server.found()) << "PULSE_SERVER is not a private server of the test scripts";
+    const QString file = testenv::makeTempDir(QStringLiteral("lost")) + QStringLiteral("/t.wav");
+    ASSERT_TRUE(writeToneFile(file, libZPlay::sfWav, 440, 20));
+    auto engine = std::make_unique<RecorderEngine>();
+    PreviewErrors errors(*engine);
+    {
+        MonitorListener ears;
+        ASSERT_TRUE(ears.start());
+        ASSERT_TRUE(engine->OpenSourceW(file, libZPlay::sfAutodetect));
+        ASSERT_TRUE(engine->Play());
+        ASSERT_TRUE(ears.waitForSound(5000)) << "the preview is not heard";
+    }
+    ASSERT_TRUE(server.kill());
+    auto restart = qScopeGuard([&] { server.start(); });
+    ASSERT_TRUE(testenv::waitFor([&] { return !errors.codes.empty(); }, 5000))
+        << "the preview did not end";
+    EXPECT_EQ(errors.codes.front(), int(EngineErrorCode::PlaybackFailed)) << errors.all();
+    EXPECT_TRUE(errors.texts.front().contains(QLatin1String("the sound server went away")))
+        << errors.all();
+    EXPECT_FALSE(engine->isPlaying());
+}
+
+#endif  // VOSPA_HAVE_PULSE

@@ -56,16 +56,17 @@ struct Stream {
         meter.delivered(whole, now);
     }
     // Nothing is delivered for `ms`; what the device made meanwhile is lost except the last
-    // `keptMs`, which arrives afterwards in bursts (a server buffer that overflowed).
-    void stall(std::int64_t ms, std::int64_t keptMs) {
+    // `keptMs`, which arrives afterwards in `bursts` deliveries 100 ms apart (a server buffer
+    // that overflowed, handed over as fast as the consumer takes it).
+    void stall(std::int64_t ms, std::int64_t keptMs, int bursts = 3) {
         advance(ms);
         const double kept = double(std::min(keptMs, ms)) * kRate / 1000.0;
         const double lost = produced - delivered - kept;
         delivered += lost;  // never to arrive
-        // The backlog comes in three bursts over 300 ms.
-        for (int i = 0; i < 3; ++i) {
+        const double backlog = produced - delivered;
+        for (int i = 0; i < bursts; ++i) {
             advance(100);
-            deliver((produced - delivered) / (3 - i));
+            deliver(backlog / bursts + double(100) * kRate / 1000.0);
         }
         deliverAll();
     }
@@ -102,9 +103,11 @@ TEST(GapMeter, AStallIsMeasuredOnceTheLateBacklogHasArrived) {
         std::int64_t stallMs;
         std::int64_t keptMs;  // what the server kept and delivered late
         double lostSeconds;
+        int bursts = 3;  // how many deliveries the backlog took
     };
     const Case cases[] = {
         {"program stopped a minute, server kept 24 s", 60000, 23800, 36.2},
+        {"the same, the backlog taken over four seconds", 60000, 23800, 36.2, 40},
         {"server stopped 3 s, caught up fully", 3000, 3000, 0.0},
         {"suspend of ten minutes, nothing kept", 600000, 0, 600.0},
         {"hiccup of 0.3 s lost: within the jitter", 300, 0, 0.0},
@@ -116,7 +119,7 @@ TEST(GapMeter, AStallIsMeasuredOnceTheLateBacklogHasArrived) {
         s.jitterMs = 15;
         s.run(5000);
         const std::int64_t stallStart = s.now;
-        s.stall(c.stallMs, c.keptMs);
+        s.stall(c.stallMs, c.keptMs, c.bursts);
         s.run(5000);
         s.meter.end(s.now);
         EXPECT_NEAR(s.lostSeconds(), c.lostSeconds, 0.1);
@@ -128,6 +131,30 @@ TEST(GapMeter, AStallIsMeasuredOnceTheLateBacklogHasArrived) {
             EXPECT_EQ(s.meter.gapCount(), 0);
         }
     }
+}
+
+// After a stall the backlog may be taken in two goes with a pause between, longer than the meter
+// waits to settle (the program busy with something else): what comes in after the settling still
+// counts as arrived.
+TEST(GapMeter, ABacklogTakenInTwoGoesIsNotCountedTwice) {
+    Stream s;
+    s.run(5000);
+    s.advance(30000);  // stopped; the server kept the last 24 s
+    const double kept = 24.0 * kRate;
+    s.delivered += (s.produced - s.delivered) - kept;
+    // Half of the backlog at once, then only real time for two seconds, then the rest.
+    s.advance(50);
+    s.deliver(kept / 2);
+    for (int i = 0; i < 40; ++i) {
+        s.advance(50);
+        s.deliver(50.0 * kRate / 1000.0);
+    }
+    s.advance(50);
+    s.deliverAll();
+    s.run(5000);
+    s.meter.end(s.now);
+    EXPECT_NEAR(s.lostSeconds(), 6.0, 0.15);
+    EXPECT_EQ(s.meter.gapCount(), 1);
 }
 
 TEST(GapMeter, GapsAreKeptInOrderAndAStallUntilTheEndCounts) {

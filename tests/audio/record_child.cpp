@@ -1,15 +1,19 @@
 // Records from a named input into a file until it is killed; the kill test uses it to check what a
 // recording interrupted without warning leaves on disk.
 //   record_child <path> <format code> [device name, default ToneMic]
-// Prints "recording" once capture runs; exits 2 when it cannot start.
+// Prints "recording" once capture runs; exits 2 when it cannot start. Closing its standard input
+// stops the take; it then prints "finished frames <n> lost <n> gaps <n> end <code>" and exits.
 
 #include "AudioEngine.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -56,10 +60,27 @@ int main(int argc, char** argv) {
     });
     QObject::connect(engine.get(), &AudioEngine::recordingFinished, &app,
                      [](const RecordingOutcome& outcome) {
-                         if (outcome.started) return;
-                         std::fprintf(stderr, "record_child: %s\n", qPrintable(outcome.error));
-                         QCoreApplication::exit(2);
+                         if (!outcome.started) {
+                             std::fprintf(stderr, "record_child: %s\n", qPrintable(outcome.error));
+                             QCoreApplication::exit(2);
+                             return;
+                         }
+                         // What the test compares with the file and the time it ran.
+                         std::printf("finished frames %lld lost %lld gaps %lld end %d\n",
+                                     static_cast<long long>(outcome.framesWritten),
+                                     static_cast<long long>(outcome.framesLost),
+                                     static_cast<long long>(outcome.lost.size()), outcome.endCode);
+                         std::fflush(stdout);
+                         QCoreApplication::exit(0);
                      });
+    // Standard input closed: Stop, as the user would, and report the take once it is saved.
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[256];
+        if (::read(0, buffer, sizeof buffer) > 0) return;
+        input.setEnabled(false);
+        engine->Stop();
+    });
     QObject::connect(
         engine.get(), &AudioEngine::engineError, &app, [](int code, const QString& text) {
             std::fprintf(stderr, "record_child: error %d: %s\n", code, qPrintable(text));

@@ -91,4 +91,22 @@ bool writeCutOffWav(const QString& path, int frames) {
     return ::testing::AssertionSuccess();
 }
 
+QString stacksOf(qint64 pid) {
+    QProcess gdb;
+    gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid),
+                                      QStringLiteral("-batch"), QStringLiteral("-ex"),
+                                      QStringLiteral("thread apply all bt 12")});
+    if (!gdb.waitForFinished(30000)) {
+        gdb.kill();
+        gdb.waitForFinished();
+        return QStringLiteral("(gdb did not answer)");
+    }
+    QStringList kept;
+    for (const QString& line : QString::fromLocal8Bit(gdb.readAllStandardOutput()).split('\n'))
+        if (line.startsWith(QLatin1String("Thread")) || line.startsWith(QLatin1Char('#')))
+            kept << line;
+    return kept.isEmpty() ? QStringLiteral("(no stacks: is gdb installed?)")
+                          : kept.join(QLatin1Char('\n'));
+}
+
 }  // namespace testenv

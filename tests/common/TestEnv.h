@@ -41,6 +41,10 @@ void spin(int ms);
 // sizes were never filled in, then `frames` frames of audio. False when the file cannot be made.
 bool writeCutOffWav(const QString& path, int frames);
 
+// What the threads of a process that should have ended are doing (gdb's backtraces), for the
+// failure message of a test that waited for it in vain.
+QString stacksOf(qint64 pid);
+
 // Runs `pactl` with arguments against the test sound server; returns its standard output.
 QString pactl(const QStringList& args, int* exitCode = nullptr);
 
