@@ -241,6 +241,11 @@ void TfrmVospaRecorder::fillStaticContent() {
     stbInput->setObjectName(QStringLiteral("stbInput"));
     stbInput->hide();
     stbMain->addPermanentWidget(stbInput);
+    // Beside the clock, not over it (a status bar message would hide the clock meanwhile).
+    stbSaving = new QLabel(kSaving, stbMain);
+    stbSaving->setObjectName(QStringLiteral("stbSaving"));
+    stbSaving->hide();
+    stbMain->addPermanentWidget(stbSaving);
     m_settingsTimer = new QTimer(this);
     m_settingsTimer->setSingleShot(true);
     m_settingsTimer->setInterval(kSettingsSaveDelayMs);
@@ -565,26 +570,39 @@ void TfrmVospaRecorder::refillDevices() {
 }
 
 void TfrmVospaRecorder::updateInputNotice() {
-    QString text;
+    // A short line in the status bar (the clock keeps its room), the whole story in its tooltip.
+    QString name;
+    QString line;
+    QString tip;
     if (cmbDevice->currentIndex() < 0) {
         const QString why = recorder ? recorder->inputsUnavailableReason() : QString();
-        if (!why.isEmpty())
-            text = why;
-        else if (!m_wantedInputId.isEmpty())
-            text = QStringLiteral("\"%1\" is not connected: it is used again once it is back")
-                       .arg(m_wantedInputName.isEmpty() ? m_wantedInputId : m_wantedInputName);
-        else if (cmbDevice->count() == 0)
-            text = QStringLiteral("No input device found");
+        if (!why.isEmpty()) {
+            line = tip = why;
+        } else if (!m_wantedInputId.isEmpty()) {
+            name = m_wantedInputName.isEmpty() ? m_wantedInputId : m_wantedInputName;
+            line = QStringLiteral("\"%1\" is not connected");
+            tip = QStringLiteral(
+                      "The input \"%1\" is not connected: it is used again as soon as it is "
+                      "back. To record from another input now, choose it on the Settings page.")
+                      .arg(name);
+        } else if (cmbDevice->count() == 0) {
+            line = tip = QStringLiteral("No input device found");
+        }
     }
-    if (text.isEmpty()) {
+    if (line.isEmpty()) {
         stbInput->hide();
         stbInput->clear();
+        stbInput->setToolTip(QString());
         return;
     }
     const QFontMetrics fm(stbInput->font());
     const int room = std::max(120, stbMain->width() - stbPanel0->sizeHint().width() - 24);
-    stbInput->setToolTip(text);
-    stbInput->setText(fm.elidedText(text, Qt::ElideMiddle, room));
+    if (!name.isEmpty()) {
+        const int forName = room - fm.horizontalAdvance(line.arg(QString()));
+        line = line.arg(fm.elidedText(name, Qt::ElideMiddle, std::max(forName, 40)));
+    }
+    stbInput->setToolTip(tip);
+    stbInput->setText(fm.elidedText(line, Qt::ElideRight, room));
     stbInput->show();
 }
 
@@ -810,6 +828,8 @@ void TfrmVospaRecorder::bindKeysAndNames() {
         {stbMain, QStringLiteral("Status"), {}},
         {stbPanel0, QStringLiteral("Date and time"), {}},
         {stbSilence, QStringLiteral("Silence warning"), {}},
+        {stbInput, QStringLiteral("Input device state"), {}},
+        {stbSaving, QStringLiteral("Saving state"), {}},
     };
     for (const auto& n : names) {
         n.widget->setAccessibleName(n.name);
@@ -819,7 +839,6 @@ void TfrmVospaRecorder::bindKeysAndNames() {
 
 void TfrmVospaRecorder::setRecordingControls() {
     m_take = Take::Recording;
-    stbMain->clearMessage();
     btnPause->setText(QStringLiteral("Pause"));
     setTag(btnPause, 0);
     tmrDur->start();
@@ -840,7 +859,7 @@ void TfrmVospaRecorder::setSavingControls() {
     btnrecord->setEnabled(false);
     btnPause->setEnabled(false);
     btnstop->setEnabled(false);
-    stbMain->showMessage(kSaving);
+    stbSaving->show();
 }
 
 void TfrmVospaRecorder::setIdleControls() {
@@ -848,7 +867,7 @@ void TfrmVospaRecorder::setIdleControls() {
     tmrDur->stop();
     stopLevelWatch();
     stbSilence->hide();
-    if (stbMain->currentMessage() == kSaving) stbMain->clearMessage();
+    stbSaving->hide();
     btnPause->setEnabled(false);
     btnstop->setEnabled(false);
     btnPause->setText(QStringLiteral("Pause"));

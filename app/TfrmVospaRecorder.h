@@ -73,6 +73,7 @@ public:
     LevelMeter* lvlMeter = nullptr;
     QLabel* stbSilence = nullptr;
     QLabel* stbInput = nullptr;
+    QLabel* stbSaving = nullptr;  // "Saving the recording..." while a take is saved
     QTimer* tmrLevel = nullptr;
     // About 20 level updates a second; the activity indicator repaints on the same tick.
     static constexpr int kLevelIntervalMs = 50;

@@ -409,7 +409,7 @@ void RecordingController::onEngineFinished(const RecordingOutcome& outcome) {
                     << "audio never arrived in" << path << outcome.framesLost << "frames";
                 parts << QStringLiteral(
                              "%1 seconds of sound were lost %2: the computer or the sound "
-                             "server stopped delivering audio for a while.")
+                             "server could not keep up for a while.")
                              .arg(seconds(outcome.framesLost),
                                   whenLost(outcome.lost, int(outcome.lost.size())));
             }

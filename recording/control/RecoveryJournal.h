@@ -7,15 +7,14 @@
 #include <memory>
 #include <optional>
 
-class QLockFile;
 
 // A note in the data folder that a recording is running. It is written when a recording starts
 // and removed when it has been stopped and saved; finding it at start-up means the program was
 // cut off (crash, kill, power loss) while recording, and names the file to recover.
 //
-// The note is guarded by a lock file held for the whole recording. Another copy of the program
-// starting meanwhile sees the lock held by a live process and leaves the note alone: only a note
-// whose lock went stale (its owner died) is left over from a crash.
+// The note is guarded by a lock on a file beside it, held for the whole recording. Another copy of
+// the program starting meanwhile sees the lock held by a live process and leaves the note alone:
+// only a note whose lock its owner no longer holds (it died) is left over from a crash.
 class RecoveryJournal {
 public:
     struct Entry {
@@ -54,5 +53,6 @@ private:
     bool lock(QString* error);
 
     QString m_file;
-    std::unique_ptr<QLockFile> m_lock;
+    class Lock;
+    std::unique_ptr<Lock> m_lock;
 };

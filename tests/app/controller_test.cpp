@@ -246,7 +246,9 @@ TEST_F(Controller, RecoveryTakesANoteWhoseOwnerDiedAndSaysWhatHappened) {
             << recovery.message.toStdString();
         EXPECT_TRUE(recovery.message.contains(path)) << "the message says where the file is";
         EXPECT_EQ(recovery.table.valid, c.rows > 0);
-        if (c.historyOpen) EXPECT_EQ(rows().size(), c.rows);
+        if (c.historyOpen) {
+            EXPECT_EQ(rows().size(), c.rows);
+        }
         EXPECT_FALSE(notePending());
         EXPECT_TRUE(QFile::exists(path)) << "recovery never deletes the take";
     }

@@ -1,12 +1,14 @@
 #include "AudioProbe.h"
 #include "RecoveryJournal.h"
 #include "WindowFixture.h"
+#include "sound_server_util.h"
 #include "widgets/LevelMeter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <csignal>
@@ -237,6 +239,80 @@ TEST_F(EndToEnd, TheMeterFollowsTheRealInput) {
     testenv::spin(6000);
     EXPECT_FALSE(w->stbSilence->isVisibleTo(w.get())) << "a live input raises no warning";
     stopTake();
+}
+
+// The sound server crashes and comes back: the window's list refills by itself, the chosen input
+// is chosen again and Start is back, without anyone pressing Refresh; the choice survives the
+// close. The real window and engine in a child process.
+TEST_F(EndToEnd, AfterTheSoundServerCameBackTheListRefillsAndTheChoiceIsKept) {
+    PrivateServer server;
+    ASSERT_TRUE(server.found()) << "PULSE_SERVER is not a private server of the test scripts";
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(VOSPA_RECORD_CHILD),
+                {dataDir, dest, QStringLiteral("0"), QStringLiteral("idle")});
+    ASSERT_TRUE(child.waitForStarted());
+    auto end = qScopeGuard([&] {
+        child.kill();
+        child.waitForFinished();
+    });
+    // The next report of the list that says `what`, the others skipped.
+    auto listSays = [&](const QString& what, int ms) {
+        for (QString line; !(line = nextLine(child, QStringLiteral("devices "), ms)).isEmpty();)
+            if (line.contains(what)) return true;
+        return false;
+    };
+    ASSERT_TRUE(listSays(QStringLiteral(" selected ToneMic start 1"), 10000));
+    bool serverUp = true;
+    auto restore = qScopeGuard([&] {
+        if (!serverUp) server.start();
+    });
+    ASSERT_TRUE(server.kill());
+    serverUp = false;
+    EXPECT_TRUE(listSays(QStringLiteral("devices 0 selected - start 0"), 10000))
+        << "the list did not follow the server away";
+    ASSERT_TRUE(server.start());
+    serverUp = true;
+    EXPECT_TRUE(listSays(QStringLiteral(" selected ToneMic start 1"), 15000))
+        << "the list did not come back by itself";
+    ::kill(pid_t(child.processId()), SIGTERM);
+    ASSERT_TRUE(child.waitForFinished(10000));
+    end.dismiss();
+    EXPECT_EQ(child.exitCode(), 0);
+    QFile ini(dataDir + QStringLiteral("/Data.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("DevKey=mic"));
+}
+
+// A choice made in the window is on disk right away: killing the process (a crash, a power cut)
+// does not take it with it.
+TEST_F(EndToEnd, ChoicesMadeInTheWindowSurviveItsKill) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The child chooses flac and this destination, as a user would on the Settings page.
+    child.start(QStringLiteral(VOSPA_RECORD_CHILD),
+                {dataDir, dest, QStringLiteral("2"), QStringLiteral("idle")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_FALSE(nextLine(child, QStringLiteral("devices ")).isEmpty());
+    const QString iniPath = dataDir + QStringLiteral("/Data.ini");
+    auto saved = [&] {
+        QFile ini(iniPath);
+        if (!ini.open(QIODevice::ReadOnly)) return QByteArray();
+        return ini.readAll();
+    };
+    EXPECT_TRUE(testenv::waitFor(
+        [&] {
+            const QByteArray text = saved();
+            return text.contains("Output=2") && text.contains("DevKey=mic") &&
+                   text.contains("Destination=" + dest.toUtf8());
+        },
+        5000))
+        << saved().toStdString();
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished();
+    EXPECT_TRUE(saved().contains("Output=2")) << saved().toStdString();
+    EXPECT_EQ(Settings(iniPath).ReadInteger(QStringLiteral("FORMAT"), QStringLiteral("Output"), -1),
+              2);
 }
 
 }  // namespace

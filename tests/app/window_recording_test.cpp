@@ -106,14 +106,16 @@ TEST_F(RecordingWindow, StateTableThroughStartPauseResumeStop) {
     EXPECT_FALSE(w->btnPause->isEnabled());
     EXPECT_FALSE(w->btnstop->isEnabled());
     EXPECT_FALSE(w->tmrDur->isActive());
-    EXPECT_EQ(w->stbMain->currentMessage(), QStringLiteral("Saving the recording..."));
+    EXPECT_FALSE(w->stbSaving->isHidden());
+    EXPECT_EQ(w->stbSaving->text(), QStringLiteral("Saving the recording..."));
+    EXPECT_FALSE(w->stbPanel0->isHidden()) << "the clock stays";
     testenv::spin(200);
     EXPECT_TRUE(w->isSaving()) << "saving is over only when the engine says so";
     engines.recorder->finishSaving();
     EXPECT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
     settle();
     EXPECT_EQ(state(), idle());
-    EXPECT_TRUE(w->stbMain->currentMessage().isEmpty());
+    EXPECT_TRUE(w->stbSaving->isHidden());
     EXPECT_EQ(engines.recorder->calls.last(), QStringLiteral("Stop"));
     EXPECT_EQ(historyRows(), 1);
     EXPECT_TRUE(dialogs.shown.isEmpty());

@@ -80,6 +80,94 @@ TEST_F(SettingsWindow, ChangedChoicesComeBackAtTheNextStart) {
     EXPECT_FALSE(w->gbSecond->isVisibleTo(w.get()));
 }
 
+// Every choice reaches Data.ini as it is made, not only at close: a crash, a power cut or a killed
+// session keeps them. (The window goes away here without its close query, as in a crash.)
+TEST_F(SettingsWindow, ChoicesAreSavedAsTheyAreMadeAndSurviveACrash) {
+    open();
+    w->edtDestination->setText(QStringLiteral("/srv/takes"));
+    w->cmbDevice->setCurrentIndex(1);
+    w->cmdformat->setCurrentIndex(3);
+    w->tsopenfolder->setChecked(true);
+    w->cmbSkin->setCurrentIndex(4);
+    w->btnMore->click();
+    settle();
+    const QByteArray saved = readIni();
+    for (const char* line : {"Destination=/srv/takes", "DevID=1", "DevKey=id:Mic B", "Output=3",
+                             "folder=1", "id=4", "collapse=1"})
+        EXPECT_TRUE(saved.contains(line)) << line << "\n" << saved.toStdString();
+    w.reset();  // no close query
+    open();
+    EXPECT_EQ(w->edtDestination->text(), QStringLiteral("/srv/takes"));
+    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("Mic B"));
+    EXPECT_EQ(w->cmdformat->currentText(), QStringLiteral("aac"));
+    EXPECT_TRUE(w->tsopenfolder->isChecked());
+    EXPECT_EQ(w->cmbSkin->currentText(), QStringLiteral("Yellow"));
+    EXPECT_EQ(tagOf(w->btnMore), 1);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// The input is remembered by what it is (DevKey), which wins over its position (DevID): another
+// device plugged in, or made the default, does not change which input is recorded.
+TEST_F(SettingsWindow, TheInputIsRememberedByIdentityNotByPosition) {
+    struct Case {
+        const char* what;
+        QByteArray ini;
+        QStringList devices;
+        QString selected;  // empty: none
+    };
+    const Case cases[] = {
+        {"moved by a new default",
+         "[DEVICE]\nDevID=1\nDevKey=id:Mic B\nDevName=Mic B\n",
+         {"Headset", "Mic A", "Mic B"},
+         QStringLiteral("Mic B")},
+        {"absent: nothing, not its neighbour",
+         "[DEVICE]\nDevID=1\nDevKey=id:Mic B\nDevName=Mic B\n",
+         {"Headset", "Mic A"},
+         QString()},
+        {"no identity kept (an older file): the position",
+         "[DEVICE]\nDevID=1\n",
+         {"Headset", "Mic A"},
+         QStringLiteral("Mic A")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeIni(c.ini);
+        engines.recorderDevices = c.devices;
+        open();
+        EXPECT_EQ(w->cmbDevice->currentIndex() >= 0 ? w->cmbDevice->currentText() : QString(),
+                  c.selected);
+        EXPECT_EQ(w->btnrecord->isEnabled(), !c.selected.isEmpty());
+        if (c.selected.isEmpty()) {
+            EXPECT_FALSE(w->stbInput->isHidden());
+            EXPECT_TRUE(
+                w->stbInput->toolTip().contains(QStringLiteral("\"Mic B\" is not connected")))
+                << w->stbInput->toolTip().toStdString();
+            // Plugged in: chosen again by itself.
+            engines.recorder->devices = {"Headset", "Mic A", "Mic B"};
+            engines.recorder->announceInputs();
+            EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("Mic B"));
+            EXPECT_TRUE(w->btnrecord->isEnabled());
+            EXPECT_TRUE(w->stbInput->isHidden());
+        }
+        closeWindow();
+        QFile::remove(iniPath());
+    }
+}
+
+// With no input listed when the window closes (the sound server is away), the position written
+// is -1 as always, and the input chosen is still the one the next start looks for.
+TEST_F(SettingsWindow, AnInputAwayAtCloseIsStillTheOneChosenNextTime) {
+    open();
+    w->cmbDevice->setCurrentIndex(1);
+    engines.recorder->devices = {};
+    engines.recorder->announceInputs();
+    closeWindow();
+    EXPECT_TRUE(readIni().contains("DevID=-1")) << readIni().toStdString();
+    EXPECT_TRUE(readIni().contains("DevKey=id:Mic B")) << readIni().toStdString();
+    open();
+    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("Mic B"));
+}
+
 TEST_F(SettingsWindow, NamesInOtherLetterCasesAreRead) {
     writeIni("[form]\nleft=12\nTOP=34\n[directory]\nDESTINATION=/x\nFolder=1\n[Skin]\nID=2\n");
     open();
