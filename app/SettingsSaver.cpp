@@ -2,11 +2,10 @@
 
 #include "OwnedThread.h"
 
-#include <QMetaObject>
-
 SettingsSaver::SettingsSaver(QObject* parent) : QObject(parent) {
-    m_thread = std::make_unique<OwnedThread>(QStringLiteral("vospa-settings"),
-                                             QThread::LowPriority,
+    connect(this, &SettingsSaver::resultsWaiting, this, &SettingsSaver::deliver,
+            Qt::QueuedConnection);
+    m_thread = std::make_unique<OwnedThread>(QStringLiteral("vospa-settings"), QThread::LowPriority,
                                              [this](OwnedThread&) { run(); });
     m_thread->setEndHook([this] {
         std::lock_guard lock(m_mutex);
@@ -24,6 +23,15 @@ void SettingsSaver::save(Settings::Snapshot snapshot) {
     std::lock_guard lock(m_mutex);
     m_waiting = std::move(snapshot);
     m_wake.notify_all();
+}
+
+void SettingsSaver::deliver() {
+    std::vector<std::pair<bool, QString>> results;
+    {
+        std::lock_guard lock(m_mutex);
+        results.swap(m_results);
+    }
+    for (const auto& [ok, error] : results) emit written(ok, error);
 }
 
 void SettingsSaver::waitIdle() {
@@ -48,9 +56,10 @@ void SettingsSaver::run() {
         {
             std::lock_guard lock(m_mutex);
             m_writing = false;
+            m_results.emplace_back(ok, std::move(error));
             m_idle.notify_all();
         }
-        QMetaObject::invokeMethod(
-            this, [this, ok, error] { emit written(ok, error); }, Qt::QueuedConnection);
+        // Carries nothing: the results travel behind the mutex, which the thread checker sees.
+        emit resultsWaiting();
     }
 }

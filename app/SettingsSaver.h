@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class OwnedThread;
 
@@ -31,15 +33,19 @@ public:
 signals:
     // On the owner's thread, after each write.
     void written(bool ok, const QString& error);
+    // From the writing thread: results wait behind the mutex.
+    void resultsWaiting();
 
 private:
     void run();
+    void deliver();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::optional<Settings::Snapshot> m_waiting;  // under m_mutex
-    bool m_writing = false;                       // under m_mutex
-    bool m_ending = false;                        // under m_mutex
+    std::optional<Settings::Snapshot> m_waiting;      // under m_mutex
+    bool m_writing = false;                           // under m_mutex
+    bool m_ending = false;                            // under m_mutex
+    std::vector<std::pair<bool, QString>> m_results;  // under m_mutex
     std::unique_ptr<OwnedThread> m_thread;
 };

@@ -106,7 +106,7 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
         clock->start();
         m_services.elapsedMs = [clock] { return clock->elapsed(); };
     }
-    m_fileChecks = std::make_unique<DetachedTasks>(this);
+    m_fileChecks = std::make_unique<DetachedTasks>();
 
     // 1. The layout, then the create handler.
     setupUi(this);

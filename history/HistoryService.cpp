@@ -71,10 +71,10 @@ private:
 };
 
 // Replies on their way from the history's thread to the service's. They wait in a list behind a
-// std::mutex, whose order the thread checker sees; the service's thread is only woken through
-// Qt's event queue, with nothing in that call but the wake itself (Qt's own locks are invisible
-// to the checker, so no data may travel through them). The list keeps the order the replies were
-// put in.
+// std::mutex, whose order the thread checker sees; the service's thread is woken by a signal
+// emitted from the history's thread, which carries nothing (Qt's own locks are invisible to the
+// checker, so no data may travel through them, and no functor made on one thread may be freed
+// on the other). The list keeps the order the replies were put in.
 class HistoryService::Mailbox {
 public:
     // The service's thread.
@@ -90,16 +90,8 @@ public:
             wake = m_replies.empty();
             m_replies.push_back({context, std::move(call)});
         }
-        if (wake)
-            QMetaObject::invokeMethod(
-                m_service, [this] { deliverAll(); }, Qt::QueuedConnection);
+        if (wake) emit m_service->repliesWaiting();
     }
-
-private:
-    struct Reply {
-        QPointer<QObject> context;
-        std::function<void()> call;
-    };
 
     // The service's thread: calls every reply put so far whose context still exists, and lets go
     // of the others.
@@ -113,6 +105,12 @@ private:
             if (reply.context) reply.call();
         }
     }
+
+private:
+    struct Reply {
+        QPointer<QObject> context;
+        std::function<void()> call;
+    };
 
     HistoryService* const m_service;
     std::mutex m_mutex;
@@ -139,7 +137,12 @@ HistoryService::HistoryService(const QString& dataFolder, QObject* parent)
     : QObject(parent),
       m_mailbox(std::make_unique<Mailbox>(this)),
       m_worker(std::make_unique<Worker>(dataFolder)),
-      m_thread([worker = m_worker.get()] { worker->run(); }) {}
+      m_thread([worker = m_worker.get()] { worker->run(); }) {
+    // Queued: the signal comes from the history's thread, the replies are for this one.
+    connect(
+        this, &HistoryService::repliesWaiting, this, [this] { m_mailbox->deliverAll(); },
+        Qt::QueuedConnection);
+}
 
 HistoryService::~HistoryService() {
     m_worker->finish();

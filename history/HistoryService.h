@@ -135,6 +135,10 @@ public:
     // end of the session and for tests. Never from a job.
     void drain();
 
+signals:
+    // From the history's thread: replies wait for this object's thread (see Mailbox).
+    void repliesWaiting();
+
 private:
     class Worker;
     class Mailbox;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: in a normal build and under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then the tests of the threaded parts (the frame ring, the recording
-# engine, the recording controller) a third time under ThreadSanitizer. Starts a private
+# engine and its capture, the recording controller, the history's thread, the settings writer) a
+# third time under ThreadSanitizer. Starts a private
 # PulseAudio for the audio tests and stops it on exit; the audio tests of the normal build run a
 # second time against a private PipeWire (scripts/pipewire/). Last, builds the Debian package and
 # runs lintian on it (scripts/package.sh).
@@ -36,13 +37,13 @@ echo "== audio tests (normal build) on PipeWire"
 # in timing, device events and stream handling. The engine's Qt Multimedia copies ("qt.*") are
 # left out here: that path does not reach the server differently, and the run stays short.
 pa_server=$PULSE_SERVER
+# Its 440 Hz tone is played by a helper of the normal build (tests/tools); the tests that restart
+# pipewire-pulse start it again through the same variable.
+export VOSPA_TONE_PLAYER="$here/build-tests/tests/tools/tone_player"
 if pw_env=$("$here/scripts/pipewire/pw-sound-server.sh" start "$work/pipewire"); then
     eval "$pw_env"
     pw_pids=$VOSPA_PW_PIDS
-    # Its test tone is a client process looping a file into a sink, which can fall behind on a
-    # busy machine for a moment: a failed test runs once more before it counts.
-    ctest --test-dir "$here/build-tests" --output-on-failure -L audio -E '^qt\.' \
-        --repeat until-pass:2 || status=1
+    ctest --test-dir "$here/build-tests" --output-on-failure -L audio -E '^qt\.' || status=1
     "$here/scripts/pipewire/pw-sound-server.sh" stop "$pw_pids" "$work/pipewire"
     pw_pids=""
 else
@@ -61,22 +62,23 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # the ThreadSanitizer runs, to keep this one short.
 ctest --test-dir "$here/build-asan" --output-on-failure -j 2 -E '^qt\.' || status=1
 
-echo "== tests (ThreadSanitizer: frame ring, engine, controller)"
+echo "== tests (ThreadSanitizer: frame ring, engine, capture, controller, history, settings)"
 # Only the tests whose code shares data between threads, to keep this run short.
 tsan="$here/build-tsan"
 if [[ ! -f "$tsan/build.ninja" ]]; then
     cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSPA_TSAN=ON \
-        -DVOSPA_BUILD_BENCH=OFF -DVOSPA_TEST_AREAS="audio;app" >/dev/null
+        -DVOSPA_BUILD_BENCH=OFF -DVOSPA_TEST_AREAS="audio;app;history" >/dev/null
 fi
 tsan_targets=(engine_ring_test engine_devices_test engine_faults_test engine_drops_test
-    engine_preview_test engine_capture_test)
-# The PulseAudio backend's own tests, where that backend is built.
-if cmake --build "$tsan" --target help | grep -q '^engine_pulse_test:'; then
-    tsan_targets+=(engine_pulse_test)
-fi
-if cmake --build "$tsan" --target help | grep -q '^controller_tests:'; then
-    tsan_targets+=(controller_tests)
-fi
+    engine_preview_test engine_capture_test history_service_test)
+# The PulseAudio backend's own tests, where that backend is built, and the controller's and the
+# settings writer's, where the app's tests are.
+for target in engine_pulse_test capture_pulse_test engine_stall_test controller_tests \
+    settings_saver_tests; do
+    if cmake --build "$tsan" --target help | grep -q "^$target:"; then
+        tsan_targets+=("$target")
+    fi
+done
 if cmake --build "$tsan" -j "$(nproc)" --target "${tsan_targets[@]}"; then
     # Targets left unbuilt register a placeholder test named <target>_NOT_BUILT: skip those.
     # die_after_fork=0: the tests start pactl and child processes from a threaded process.

@@ -703,9 +703,17 @@ private:
     QString m_reason;
 };
 
-PulseCaptureBackend::PulseCaptureBackend(QObject* parent)
-    : CaptureBackend(parent),
-      m_watch(std::make_unique<ServerWatch>([this] { announceChange(); })) {}
+PulseCaptureBackend::PulseCaptureBackend(QObject* parent) : CaptureBackend(parent) {
+    // Connected before the watch thread starts, so its first announcement is not lost.
+    connect(
+        this, &PulseCaptureBackend::changeWaiting, this,
+        [this] {
+            m_announcePending.store(false);
+            emit inputsChanged();
+        },
+        Qt::QueuedConnection);
+    m_watch = std::make_unique<ServerWatch>([this] { announceChange(); });
+}
 
 PulseCaptureBackend::~PulseCaptureBackend() {
     // The watch thread ends first: nothing announces a change to a backend half gone.
@@ -734,15 +742,10 @@ bool PulseCaptureBackend::connectToServer() {
 }
 
 void PulseCaptureBackend::announceChange() {
-    // From the watch thread to the owner's. Dropped if the backend is gone by then.
+    // From the watch thread to the owner's, by a signal that carries nothing (the list itself
+    // is published under the watch's mutex). Dropped if the backend is gone by then.
     if (m_announcePending.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_announcePending.store(false);
-            emit inputsChanged();
-        },
-        Qt::QueuedConnection);
+    emit changeWaiting();
 }
 
 QList<CaptureDevice> PulseCaptureBackend::inputs() {

@@ -45,6 +45,10 @@ public:
     std::unique_ptr<CaptureSource> createSource() override;
     bool needsDeviceWatch() const override { return false; }
 
+signals:
+    // From the watch thread: the list changed (carries nothing; see inputs()).
+    void changeWaiting();
+
 private:
     class ServerWatch;
 

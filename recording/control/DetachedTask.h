@@ -1,48 +1,50 @@
 #pragma once
 
-#include <QMetaObject>
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-// Runs a small job that may hang (a look at a file on a network folder that stopped answering)
-// on a thread of its own, never joined, and hands its result to a receiver on the receiver's
-// thread. A job that never returns costs one idle thread, not a frozen window; a receiver gone
-// by the time the job ends simply gets nothing.
-class DetachedTasks {
+// Runs small jobs that may hang (a look at a file on a network folder that stopped answering) on
+// threads of their own, never joined, and hands their results to the owner on the owner's thread.
+// A job that never returns costs one idle thread, not a frozen window; once the owner is gone,
+// results reach nobody.
+//
+// Results wait behind a std::mutex and the owner's thread is woken by a signal that carries
+// nothing: the thread checker sees that hand-over, and no functor made on a job's thread is ever
+// freed on the owner's.
+class DetachedTasks : public QObject {
+    Q_OBJECT
+
 public:
-    explicit DetachedTasks(QObject* receiver) : m_box(std::make_shared<Box>()) {
-        m_box->receiver = receiver;
-    }
-    // From here on no result reaches the receiver.
-    ~DetachedTasks() {
-        std::lock_guard lock(m_box->mutex);
-        m_box->receiver = nullptr;
-    }
-    DetachedTasks(const DetachedTasks&) = delete;
-    DetachedTasks& operator=(const DetachedTasks&) = delete;
+    explicit DetachedTasks(QObject* parent = nullptr);
+    ~DetachedTasks() override;
 
     template <typename R>
     void run(std::function<R()> job, std::function<void(R)> reply) {
-        std::thread([box = m_box, job = std::move(job), reply = std::move(reply)] {
-            R result = job();
-            // Posting under the lock: the receiver cannot be destroyed meanwhile, and once it is,
-            // Qt drops what was posted to it.
-            std::lock_guard lock(box->mutex);
-            if (!box->receiver) return;
-            QMetaObject::invokeMethod(
-                box->receiver, [reply, result = std::move(result)] { reply(result); },
-                Qt::QueuedConnection);
-        }).detach();
+        const std::uint64_t id = m_nextId++;
+        m_replies[id] = [reply = std::move(reply)](std::shared_ptr<void> result) {
+            reply(*static_cast<R*>(result.get()));
+        };
+        start(id,
+              [job = std::move(job)] { return std::shared_ptr<void>(std::make_shared<R>(job())); });
     }
 
+signals:
+    // From a job's thread: results wait.
+    void resultsWaiting();
+
 private:
-    struct Box {
-        std::mutex mutex;
-        QObject* receiver = nullptr;
-    };
+    struct Box;
+    void start(std::uint64_t id, std::function<std::shared_ptr<void>()> job);
+    void deliver();
+
     std::shared_ptr<Box> m_box;
+    std::uint64_t m_nextId = 1;
+    // The owner's thread only: what to do with each job's result.
+    std::map<std::uint64_t, std::function<void(std::shared_ptr<void>)>> m_replies;
 };

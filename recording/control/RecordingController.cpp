@@ -77,7 +77,7 @@ RecordingController::RecordingController(AudioEngine* recorder, HistoryService* 
       m_history(history),
       m_dataFolder(dataFolder),
       m_note(std::make_shared<RecoveryJournal>(dataFolder)),
-      m_checks(std::make_unique<DetachedTasks>(this)) {
+      m_checks(std::make_unique<DetachedTasks>()) {
     qRegisterMetaType<StartResult>();
     qRegisterMetaType<StopResult>();
     qRegisterMetaType<HistoryRows>();

@@ -1,0 +1,48 @@
+#include "DetachedTask.h"
+
+#include <vector>
+
+struct DetachedTasks::Box {
+    std::mutex mutex;
+    DetachedTasks* owner = nullptr;  // null once the owner is gone
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<void>>> done;
+};
+
+DetachedTasks::DetachedTasks(QObject* parent) : QObject(parent), m_box(std::make_shared<Box>()) {
+    m_box->owner = this;
+    connect(this, &DetachedTasks::resultsWaiting, this, &DetachedTasks::deliver,
+            Qt::QueuedConnection);
+}
+
+DetachedTasks::~DetachedTasks() {
+    std::lock_guard lock(m_box->mutex);
+    m_box->owner = nullptr;
+}
+
+void DetachedTasks::start(std::uint64_t id, std::function<std::shared_ptr<void>()> job) {
+    std::thread([box = m_box, id, job = std::move(job)] {
+        std::shared_ptr<void> result = job();
+        // Under the lock: the owner cannot be destroyed meanwhile, and once it is, Qt drops what
+        // was posted to it.
+        std::lock_guard lock(box->mutex);
+        if (!box->owner) return;
+        const bool wake = box->done.empty();
+        box->done.emplace_back(id, std::move(result));
+        if (wake) emit box->owner->resultsWaiting();
+    }).detach();
+}
+
+void DetachedTasks::deliver() {
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<void>>> done;
+    {
+        std::lock_guard lock(m_box->mutex);
+        done.swap(m_box->done);
+    }
+    for (auto& [id, result] : done) {
+        const auto it = m_replies.find(id);
+        if (it == m_replies.end()) continue;
+        auto reply = std::move(it->second);
+        m_replies.erase(it);
+        reply(std::move(result));
+    }
+}
