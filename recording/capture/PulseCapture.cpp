@@ -2,14 +2,13 @@
 
 #include "CaptureLogging.h"
 #include "OwnedThread.h"
+#include "PulseClient.h"
 #include "RecordingFormats.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMetaObject>
-
-#include <pulse/pulseaudio.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -22,7 +21,6 @@
 
 namespace {
 
-constexpr char kClientName[] = "Vospa Audio Recorder";
 // The server hands captured audio over in pieces of about this length: the capture thread wakes
 // about twenty times a second, and a lost source is noticed within one piece.
 constexpr pa_usec_t kFragmentUsec = 50 * 1000;
@@ -33,34 +31,14 @@ constexpr int kReconnectMs = 1000;
 const QString kNoServer = QStringLiteral("No sound server is running");
 const QString kNoAnswer = QStringLiteral("The sound server does not answer");
 
-// Disconnects and releases a context, its callbacks cleared first so none runs during teardown.
-// Called on the context's loop thread, or with its loop locked.
 void dropContext(pa_context*& context) {
-    if (!context) return;
-    pa_context_set_state_callback(context, nullptr, nullptr);
-    pa_context_set_subscribe_callback(context, nullptr, nullptr);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
+    pulse::releaseContext(context);
     context = nullptr;
 }
 
 pa_sample_spec recordingSampleFormat() {
     static_assert(formats::kBytesPerSample == 2, "the server is asked for 16-bit samples");
-    pa_sample_spec sampleFormat{};
-    sampleFormat.format = PA_SAMPLE_S16LE;
-    sampleFormat.rate = formats::kSampleRate;
-    sampleFormat.channels = formats::kChannels;
-    return sampleFormat;
-}
-
-pa_context* newContext(pa_mainloop_api* api) {
-    pa_proplist* props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, kClientName);
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "example.quorvel.VospaAudioRecorder");
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "example.quorvel.VospaAudioRecorder");
-    pa_context* context = pa_context_new_with_proplist(api, kClientName, props);
-    pa_proplist_free(props);
-    return context;
+    return pulse::s16SampleFormat(formats::kSampleRate, formats::kChannels);
 }
 
 // What a server-side error means to the user.
@@ -70,16 +48,10 @@ QString errorText(int error) {
             return QStringLiteral("the device is no longer available");
         case PA_ERR_KILLED:
             return QStringLiteral("the device was removed");
-        case PA_ERR_CONNECTIONREFUSED:
-            return QStringLiteral("no sound server is running");
-        case PA_ERR_CONNECTIONTERMINATED:
-            return QStringLiteral("the sound server went away");
-        case PA_ERR_TIMEOUT:
-            return QStringLiteral("the sound server does not answer");
         default:
             break;
     }
-    return QString::fromUtf8(pa_strerror(error));
+    return pulse::connectionErrorText(error);
 }
 
 // True when one entry of PULSE_SERVER ("{machine}unix:/path", "/path", "tcp:host:port", "host")
@@ -175,7 +147,7 @@ private:
 
     // Connects and creates the stream; returns why it failed, or nothing.
     QString open(pa_mainloop* loop, const QDeadlineTimer& deadline) {
-        m_context = newContext(pa_mainloop_get_api(loop));
+        m_context = pulse::newContext(pa_mainloop_get_api(loop));
         if (!m_context) return QStringLiteral("out of memory");
         // A server that takes the connection but never answers (stopped, hung) must not hold
         // the start up: past the deadline it counts as not answering.
@@ -502,7 +474,7 @@ private:
         dropContext(m_context);
         resetRefresh();
         m_failed = false;
-        m_context = newContext(m_api);
+        m_context = pulse::newContext(m_api);
         if (!m_context) {
             qCWarning(lcCapture) << "Cannot make a PulseAudio context";
             onFailed(PA_ERR_INTERNAL);

@@ -2,9 +2,8 @@
 
 #include "OwnedThread.h"
 #include "PlaybackDecoder.h"
+#include "PulseClient.h"
 #include "SessionLogging.h"
-
-#include <pulse/pulseaudio.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -18,7 +17,6 @@
 
 namespace {
 
-constexpr char kClientName[] = "Vospa Audio Recorder";
 // How much audio the server keeps queued for the preview: enough to ride out the decoder being
 // held up for a moment (a slow disk, a busy machine). Pause and stop take effect on the server's
 // side at once whatever it is; a shorter queue would only wake the thread more often.
@@ -36,15 +34,7 @@ struct TimeEventFree {
 };
 using TimeEventPtr = std::unique_ptr<pa_time_event, TimeEventFree>;
 
-// Callbacks are cleared first, so none runs while the connection is taken down.
-struct ContextDrop {
-    void operator()(pa_context* context) const {
-        pa_context_set_state_callback(context, nullptr, nullptr);
-        pa_context_disconnect(context);
-        pa_context_unref(context);
-    }
-};
-using ContextPtr = std::unique_ptr<pa_context, ContextDrop>;
+using pulse::ContextPtr;
 
 struct StreamDrop {
     void operator()(pa_stream* stream) const {
@@ -72,16 +62,6 @@ struct OperationCancel {
 };
 using PendingOperationPtr = std::unique_ptr<pa_operation, OperationCancel>;
 
-ContextPtr newContext(pa_mainloop_api* api) {
-    pa_proplist* props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, kClientName);
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "example.quorvel.VospaAudioRecorder");
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "example.quorvel.VospaAudioRecorder");
-    ContextPtr context(pa_context_new_with_proplist(api, kClientName, props));
-    pa_proplist_free(props);
-    return context;
-}
-
 // What a server-side error means to the user.
 QString errorText(int error) {
     switch (error) {
@@ -90,26 +70,16 @@ QString errorText(int error) {
             return QStringLiteral("the sound server ended the playback");
         case PA_ERR_NOENTITY:
             return QStringLiteral("the output device is no longer available");
-        case PA_ERR_CONNECTIONREFUSED:
-            return QStringLiteral("no sound server is running");
-        case PA_ERR_CONNECTIONTERMINATED:
-            return QStringLiteral("the sound server went away");
-        case PA_ERR_TIMEOUT:
-            return QStringLiteral("the sound server does not answer");
         default:
             break;
     }
-    return QString::fromUtf8(pa_strerror(error));
+    return pulse::connectionErrorText(error);
 }
 
 pa_sample_spec recordingSampleFormat() {
     static_assert(PlaybackDecoder::kBytesPerFrame == 4 && PlaybackDecoder::kChannels == 2,
                   "the server is given 16-bit stereo");
-    pa_sample_spec sampleFormat{};
-    sampleFormat.format = PA_SAMPLE_S16LE;
-    sampleFormat.rate = PlaybackDecoder::kSampleRate;
-    sampleFormat.channels = PlaybackDecoder::kChannels;
-    return sampleFormat;
+    return pulse::s16SampleFormat(PlaybackDecoder::kSampleRate, PlaybackDecoder::kChannels);
 }
 
 // One playback stream, made, run and destroyed on the calling thread. The server asks for audio
@@ -159,7 +129,7 @@ private:
     // Connects and creates the stream; why that failed, or nothing.
     QString open(int timeoutMs) {
         pa_mainloop_api* api = pa_mainloop_get_api(m_loop.get());
-        m_context = newContext(api);
+        m_context.reset(pulse::newContext(api));
         if (!m_context) return QStringLiteral("out of memory");
         // A server that takes the connection but never answers (stopped, hung) must not hold the
         // start up: past the deadline it counts as not answering.
