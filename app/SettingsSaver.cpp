@@ -34,6 +34,11 @@ void SettingsSaver::deliver() {
     for (const auto& [ok, error] : results) emit written(ok, error);
 }
 
+bool SettingsSaver::idle() const {
+    std::lock_guard lock(m_mutex);
+    return !m_waiting && !m_writing && m_results.empty();
+}
+
 void SettingsSaver::waitIdle() {
     std::unique_lock lock(m_mutex);
     m_idle.wait(lock, [this] { return !m_waiting && !m_writing; });

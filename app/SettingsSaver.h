@@ -29,6 +29,8 @@ public:
     void save(Settings::Snapshot snapshot);
     // Waits until nothing is waiting or being written: before the file is written directly.
     void waitIdle();
+    // Nothing is waiting, being written, or waiting to be reported by written().
+    bool idle() const;
 
 signals:
     // On the owner's thread, after each write.
@@ -40,7 +42,7 @@ private:
     void run();
     void deliver();
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::optional<Settings::Snapshot> m_waiting;      // under m_mutex

@@ -5,6 +5,7 @@
 #include "DetachedTask.h"
 #include "Dialogs.h"
 #include "RecentGallery.h"
+#include "RecentRecords.h"
 #include "RecordingFormats.h"
 #include "SettingsSaver.h"
 #include "SingleInstance.h"
@@ -40,9 +41,6 @@ namespace {
 
 const QString kWarningTitle = QStringLiteral("Warning");
 const QString kInformationTitle = QStringLiteral("Information");
-const QString kSelectItem = QStringLiteral("Please select an item for this operation!");
-const QString kFileMissing = QStringLiteral(
-    "File was moved, deleted or changed!\nI'm now clearing non existing files........");
 const QString kDonationAddress = QStringLiteral("donate@quorvel.example");
 // How long a passing remark stays in the status bar.
 constexpr int kStatusNoteMs = 6000;
@@ -109,7 +107,7 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     m_fileChecks = std::make_unique<DetachedTasks>();
 
     // 1. The layout, then the create handler.
-    setupUi(this);
+    ui.setupUi(this);
     fillStaticContent();
     bindHandlers();
     FormCreate(this);
@@ -132,8 +130,8 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     ini = std::make_unique<Settings>(settingsFile());
     int deviceIndex = -1;
     readSettings(&deviceIndex);
-    setTag(btnMore, tagOf(btnMore) == 0 ? 1 : 0);
-    btnMore->click();
+    setTag(ui.btnMore, tagOf(ui.btnMore) == 0 ? 1 : 0);
+    ui.btnMore->click();
     keepOnScreen();
 
     // 9-10. Engines and the format table.
@@ -148,6 +146,9 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     connect(recorder.get(), &AudioEngine::inputsChanged, this, &TfrmVospaRecorder::refillDevices);
     formatCodes = formats::codes();
     m_history = std::make_unique<HistoryService>(settingsDir);
+    m_records = std::make_unique<RecentRecords>(m_history.get(), player.get(), m_dialogs, this);
+    connect(m_records.get(), &RecentRecords::rowsChanged, this,
+            [this] { tblRecordsAfterOpen(this); });
     m_control = std::make_unique<RecordingController>(recorder.get(), m_history.get(), settingsDir);
     connect(m_control.get(), &RecordingController::started, this,
             &TfrmVospaRecorder::onTakeStarted);
@@ -192,13 +193,15 @@ bool TfrmVospaRecorder::isSaving() const {
 }
 
 bool TfrmVospaRecorder::settled() const {
-    return m_take == Take::Idle && m_fileChecksRunning == 0 && !m_settingsTimer->isActive();
+    return m_take == Take::Idle && m_fileChecksRunning == 0 && !m_settingsTimer->isActive() &&
+           m_records->settled() && (!m_settingsSaver || m_settingsSaver->idle());
 }
 
 TfrmVospaRecorder::~TfrmVospaRecorder() {
     if (frmVospaRecorder == this) frmVospaRecorder = nullptr;
-    // The controller answers through the history's thread: it goes first.
+    // The controller and the records answer through the history's thread: they go first.
     m_control.reset();
+    m_records.reset();
     m_history.reset();
 }
 
@@ -227,93 +230,93 @@ void TfrmVospaRecorder::fillStaticContent() {
     folderN = new FolderDialog(m_dialogs, this);
     folderN->setObjectName(QStringLiteral("folderN"));
 
-    stbPanel0 = new QLabel(stbMain);
+    stbPanel0 = new QLabel(ui.stbMain);
     stbPanel0->setObjectName(QStringLiteral("stbPanel0"));
     // 200 px as designed; wider only when the font in use needs it for the whole clock text.
     stbPanel0->setMinimumWidth(200);
-    stbMain->addWidget(stbPanel0);
-    stbMain->setSizeGripEnabled(false);
-    stbSilence = new QLabel(stbMain);
+    ui.stbMain->addWidget(stbPanel0);
+    ui.stbMain->setSizeGripEnabled(false);
+    stbSilence = new QLabel(ui.stbMain);
     stbSilence->setObjectName(QStringLiteral("stbSilence"));
     stbSilence->hide();
-    stbMain->addPermanentWidget(stbSilence);
-    stbInput = new QLabel(stbMain);
+    ui.stbMain->addPermanentWidget(stbSilence);
+    stbInput = new QLabel(ui.stbMain);
     stbInput->setObjectName(QStringLiteral("stbInput"));
     stbInput->hide();
-    stbMain->addPermanentWidget(stbInput);
+    ui.stbMain->addPermanentWidget(stbInput);
     // Beside the clock, not over it (a status bar message would hide the clock meanwhile).
-    stbSaving = new QLabel(kSaving, stbMain);
+    stbSaving = new QLabel(kSaving, ui.stbMain);
     stbSaving->setObjectName(QStringLiteral("stbSaving"));
     stbSaving->hide();
-    stbMain->addPermanentWidget(stbSaving);
+    ui.stbMain->addPermanentWidget(stbSaving);
     m_settingsTimer = new QTimer(this);
     m_settingsTimer->setSingleShot(true);
     m_settingsTimer->setInterval(kSettingsSaveDelayMs);
 
     // The corner right of More is free in the layout: the meter takes it and moves nothing.
-    lvlMeter = new LevelMeter(gbMain);
+    lvlMeter = new LevelMeter(ui.gbMain);
     lvlMeter->setObjectName(QStringLiteral("lvlMeter"));
     // The window's width is fixed (579), so the corner's place is known: from 6 px right of More
     // to 4 px before the frame's edge.
-    lvlMeter->setGeometry(btnMore->geometry().right() + 7, btnMore->y() + 4, 86,
-                          btnMore->height() - 8);
+    lvlMeter->setGeometry(ui.btnMore->geometry().right() + 7, ui.btnMore->y() + 4, 86,
+                          ui.btnMore->height() - 8);
     tmrLevel = new QTimer(this);
     tmrLevel->setObjectName(QStringLiteral("tmrLevel"));
     tmrLevel->setInterval(kLevelIntervalMs);
-    // The level watch runs exactly while aiload is active: one tick paints both.
-    aiload->setFrameClock(tmrLevel);
+    // The level watch runs exactly while ui.aiload is active: one tick paints both.
+    ui.aiload->setFrameClock(tmrLevel);
 
     setWindowIcon(icons::appIcon());
-    btnrecord->setIcon(imgLst32->pixmap(9));
-    btnPause->setIcon(imgLst32->pixmap(7));
-    btnstop->setIcon(imgLst32->pixmap(10));
-    btnMore->setIcon(icons::moreGlyph());
-    btnFolder->setIcon(icons::folderGlyph());
-    btnDonate->setIcon(icons::donateGlyph());
-    btnopen->setIcon(imgLst24->pixmap(8));
-    btnStops->setIcon(imgLst24->pixmap(10));
-    btnClear->setIcon(imgLst24->pixmap(14));
-    btnLoc->setIcon(imgLst24->pixmap(52));
-    for (QAction* a : {btnClear, btnLoc, btnopen, btnStops}) a->setParent(barMan);
+    ui.btnrecord->setIcon(imgLst32->pixmap(9));
+    ui.btnPause->setIcon(imgLst32->pixmap(7));
+    ui.btnstop->setIcon(imgLst32->pixmap(10));
+    ui.btnMore->setIcon(icons::moreGlyph());
+    ui.btnFolder->setIcon(icons::folderGlyph());
+    ui.btnDonate->setIcon(icons::donateGlyph());
+    ui.btnopen->setIcon(imgLst24->pixmap(8));
+    ui.btnStops->setIcon(imgLst24->pixmap(10));
+    ui.btnClear->setIcon(imgLst24->pixmap(14));
+    ui.btnLoc->setIcon(imgLst24->pixmap(52));
+    for (QAction* a : {ui.btnClear, ui.btnLoc, ui.btnopen, ui.btnStops}) a->setParent(barMan);
 
     // The title strips of the Settings and About pages show only their group's caption.
-    dxRibbonBackstageViewGalleryGroup3->setItemsVisible(false);
-    dxRibbonBackstageViewGalleryGroup4->setItemsVisible(false);
+    ui.dxRibbonBackstageViewGalleryGroup3->setItemsVisible(false);
+    ui.dxRibbonBackstageViewGalleryGroup4->setItemsVisible(false);
 
-    cxRichEdit2->setPlainText(aboutEulaText());
-    cxRichEdit3->setPlainText(aboutLicencesText());
+    ui.cxRichEdit2->setPlainText(aboutEulaText());
+    ui.cxRichEdit3->setPlainText(aboutLicencesText());
     const auto credits = aboutCredits();
     for (const auto& credit : credits) {
-        const int at =
-            dxRibbonBackstageViewGalleryGroup5->addItem(credit.caption, credit.description, 18, 0);
+        const int at = ui.dxRibbonBackstageViewGalleryGroup5->addItem(credit.caption,
+                                                                      credit.description, 18, 0);
         if (credit.primary) dxRibbonBackstageViewGalleryItem2 = at;
     }
 }
 
 void TfrmVospaRecorder::bindHandlers() {
-    for (QComboBox* box : {cmbDevice, cmdformat, cmbSkin}) followTypedText(box);
-    connect(btnrecord, &QPushButton::clicked, this, [this] { btnrecordClick(btnrecord); });
-    connect(btnPause, &QPushButton::clicked, this, [this] { btnPauseClick(btnPause); });
-    connect(btnstop, &QPushButton::clicked, this, [this] { btnstopClick(btnstop); });
-    connect(btnMore, &QPushButton::clicked, this, [this] { btnMoreClick(btnMore); });
-    connect(btnrefresh, &QPushButton::clicked, this, [this] { btnrefreshClick(btnrefresh); });
-    connect(btnFolder, &QPushButton::clicked, this, [this] { btnFolderClick(btnFolder); });
-    connect(btnDonate, &QPushButton::clicked, this, [this] { btnDonateClick(btnDonate); });
-    connect(cmbSkin, &QComboBox::currentIndexChanged, this,
-            [this] { cmbSkinPropertiesChange(cmbSkin); });
-    for (GalleryControl* g :
-         {bvgcRecent, dxRibbonBackstageViewGalleryControl3, dxRibbonBackstageViewGalleryControl4}) {
+    for (QComboBox* box : {ui.cmbDevice, ui.cmdformat, ui.cmbSkin}) followTypedText(box);
+    connect(ui.btnrecord, &QPushButton::clicked, this, [this] { btnrecordClick(ui.btnrecord); });
+    connect(ui.btnPause, &QPushButton::clicked, this, [this] { btnPauseClick(ui.btnPause); });
+    connect(ui.btnstop, &QPushButton::clicked, this, [this] { btnstopClick(ui.btnstop); });
+    connect(ui.btnMore, &QPushButton::clicked, this, [this] { btnMoreClick(ui.btnMore); });
+    connect(ui.btnrefresh, &QPushButton::clicked, this, [this] { btnrefreshClick(ui.btnrefresh); });
+    connect(ui.btnFolder, &QPushButton::clicked, this, [this] { btnFolderClick(ui.btnFolder); });
+    connect(ui.btnDonate, &QPushButton::clicked, this, [this] { btnDonateClick(ui.btnDonate); });
+    connect(ui.cmbSkin, &QComboBox::currentIndexChanged, this,
+            [this] { cmbSkinPropertiesChange(ui.cmbSkin); });
+    for (GalleryControl* g : {ui.bvgcRecent, ui.dxRibbonBackstageViewGalleryControl3,
+                              ui.dxRibbonBackstageViewGalleryControl4}) {
         connect(g, &GalleryControl::doubleClicked, this, [this, g] { bvgcRecent2DblClick(g); });
         connect(g, &QWidget::customContextMenuRequested, this,
-                [this, g](const QPoint& pos) { rMenu->popup(g->mapToGlobal(pos)); });
+                [this, g](const QPoint& pos) { ui.rMenu->popup(g->mapToGlobal(pos)); });
     }
-    connect(btnClear, &QAction::triggered, this, [this] { btnClearClick(btnClear); });
-    connect(btnLoc, &QAction::triggered, this, [this] { btnLocClick(btnLoc); });
-    connect(btnopen, &QAction::triggered, this, [this] { btnopenClick(btnopen); });
-    connect(btnStops, &QAction::triggered, this, [this] { btnStopsClick(btnStops); });
+    connect(ui.btnClear, &QAction::triggered, this, [this] { btnClearClick(ui.btnClear); });
+    connect(ui.btnLoc, &QAction::triggered, this, [this] { btnLocClick(ui.btnLoc); });
+    connect(ui.btnopen, &QAction::triggered, this, [this] { btnopenClick(ui.btnopen); });
+    connect(ui.btnStops, &QAction::triggered, this, [this] { btnStopsClick(ui.btnStops); });
     connect(tmrDur, &QTimer::timeout, this, [this] { tmrDurTimer(tmrDur); });
     connect(tmrDateTime, &QTimer::timeout, this, [this] { tmrDateTimeTimer(tmrDateTime); });
-    connect(ribbon, &RibbonStrip::accentChanged, this, [this] { applyAccentColours(); });
+    connect(ui.ribbon, &RibbonStrip::accentChanged, this, [this] { applyAccentColours(); });
     connect(tmrLevel, &QTimer::timeout, this, [this] { tmrLevelTimer(); });
     connect(m_settingsTimer, &QTimer::timeout, this, [this] {
         if (!ini || !m_settingsSaver) return;
@@ -322,19 +325,20 @@ void TfrmVospaRecorder::bindHandlers() {
     });
     // The user's pick is the input wanted from now on, by its identity, wherever it is listed
     // later and even while it is unplugged.
-    connect(cmbDevice, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(ui.cmbDevice, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_filling || index < 0) return;
-        m_wantedInputId = cmbDevice->itemData(index).toString();
-        m_wantedInputName = cmbDevice->itemText(index);
+        m_wantedInputId = ui.cmbDevice->itemData(index).toString();
+        m_wantedInputName = ui.cmbDevice->itemText(index);
         m_pendingInputIndex = -1;
         updateInputNotice();
         updateStartEnabled();
         scheduleSettingsSave();
     });
-    connect(edtDestination, &QLineEdit::textChanged, this, [this] { scheduleSettingsSave(); });
-    connect(cmdformat, &QComboBox::currentIndexChanged, this, [this] { scheduleSettingsSave(); });
-    connect(cmbSkin, &QComboBox::currentIndexChanged, this, [this] { scheduleSettingsSave(); });
-    connect(tsopenfolder, &QAbstractButton::toggled, this, [this] { scheduleSettingsSave(); });
+    connect(ui.edtDestination, &QLineEdit::textChanged, this, [this] { scheduleSettingsSave(); });
+    connect(ui.cmdformat, &QComboBox::currentIndexChanged, this,
+            [this] { scheduleSettingsSave(); });
+    connect(ui.cmbSkin, &QComboBox::currentIndexChanged, this, [this] { scheduleSettingsSave(); });
+    connect(ui.tsopenfolder, &QAbstractButton::toggled, this, [this] { scheduleSettingsSave(); });
     bindKeysAndNames();
 }
 
@@ -364,19 +368,21 @@ void TfrmVospaRecorder::readSettings(int* deviceIndex) {
     move(ini->ReadInteger(section_Form, QStringLiteral("Left"), 0),
          ini->ReadInteger(section_Form, QStringLiteral("Top"), 0));
     const QString music = Settings::defaultDestination();
-    edtDestination->setText(
+    ui.edtDestination->setText(
         ini->ReadString(section_Directory, QStringLiteral("Destination"), music));
     *deviceIndex = ini->ReadInteger(QStringLiteral("DEVICE"), QStringLiteral("DevID"), -1);
     // The input by identity, which wins over its position: positions change as devices come and
     // go, or when another input becomes the default.
-    m_wantedInputId = ini->ReadString(QStringLiteral("DEVICE"), QStringLiteral("DevKey"), QString());
+    m_wantedInputId =
+        ini->ReadString(QStringLiteral("DEVICE"), QStringLiteral("DevKey"), QString());
     m_wantedInputName =
         ini->ReadString(QStringLiteral("DEVICE"), QStringLiteral("DevName"), QString());
-    selectStoredIndex(cmdformat,
+    selectStoredIndex(ui.cmdformat,
                       ini->ReadInteger(QStringLiteral("FORMAT"), QStringLiteral("Output"), 0));
-    tsopenfolder->setChecked(ini->ReadBool(section_Directory, QStringLiteral("folder"), false));
-    selectStoredIndex(cmbSkin, ini->ReadInteger(QStringLiteral("SKIN"), QStringLiteral("id"), 0));
-    setTag(btnMore, ini->ReadInteger(QStringLiteral("FORMSIZE"), QStringLiteral("collapse"), 0));
+    ui.tsopenfolder->setChecked(ini->ReadBool(section_Directory, QStringLiteral("folder"), false));
+    selectStoredIndex(ui.cmbSkin,
+                      ini->ReadInteger(QStringLiteral("SKIN"), QStringLiteral("id"), 0));
+    setTag(ui.btnMore, ini->ReadInteger(QStringLiteral("FORMSIZE"), QStringLiteral("collapse"), 0));
 }
 
 void TfrmVospaRecorder::keepOnScreen() {
@@ -440,13 +446,13 @@ void TfrmVospaRecorder::writeSettings() {
     const QString section_Device = QStringLiteral("DEVICE");
     ini->WriteInteger(section_Form, QStringLiteral("Left"), x());
     ini->WriteInteger(section_Form, QStringLiteral("Top"), y());
-    ini->WriteString(section_Directory, QStringLiteral("Destination"), edtDestination->text());
-    ini->WriteInteger(section_Device, QStringLiteral("DevID"), cmbDevice->currentIndex());
+    ini->WriteString(section_Directory, QStringLiteral("Destination"), ui.edtDestination->text());
+    ini->WriteInteger(section_Device, QStringLiteral("DevID"), ui.cmbDevice->currentIndex());
     ini->WriteInteger(QStringLiteral("FORMAT"), QStringLiteral("Output"),
-                      cmdformat->currentIndex());
-    ini->WriteInteger(QStringLiteral("SKIN"), QStringLiteral("id"), cmbSkin->currentIndex());
-    ini->WriteBool(section_Directory, QStringLiteral("folder"), tsopenfolder->isChecked());
-    ini->WriteInteger(QStringLiteral("FORMSIZE"), QStringLiteral("collapse"), tagOf(btnMore));
+                      ui.cmdformat->currentIndex());
+    ini->WriteInteger(QStringLiteral("SKIN"), QStringLiteral("id"), ui.cmbSkin->currentIndex());
+    ini->WriteBool(section_Directory, QStringLiteral("folder"), ui.tsopenfolder->isChecked());
+    ini->WriteInteger(QStringLiteral("FORMSIZE"), QStringLiteral("collapse"), tagOf(ui.btnMore));
     // Beside the position: which input it is, kept while it is unplugged or the server is away.
     if (!m_wantedInputId.isEmpty()) {
         ini->WriteString(section_Device, QStringLiteral("DevKey"), m_wantedInputId);
@@ -457,14 +463,15 @@ void TfrmVospaRecorder::writeSettings() {
 // ---- Window behaviours ----
 
 void TfrmVospaRecorder::btnMoreClick(QObject*) {
-    if (tagOf(btnMore) == 0) {
-        setClientHeight(gbMain->contentsRect().height() + 2 * stbMain->contentsRect().height() + 5);
-        gbSecond->hide();
-        setTag(btnMore, 1);
+    if (tagOf(ui.btnMore) == 0) {
+        setClientHeight(ui.gbMain->contentsRect().height() +
+                        2 * ui.stbMain->contentsRect().height() + 5);
+        ui.gbSecond->hide();
+        setTag(ui.btnMore, 1);
     } else {
-        setClientHeight(gbMain->height() + ribbon->height() + stbMain->height() + 370);
-        gbSecond->show();
-        setTag(btnMore, 0);
+        setClientHeight(ui.gbMain->height() + ui.ribbon->height() + ui.stbMain->height() + 370);
+        ui.gbSecond->show();
+        setTag(ui.btnMore, 0);
     }
     scheduleSettingsSave();
 }
@@ -483,21 +490,22 @@ void TfrmVospaRecorder::FormCanResize(QObject*, int& NewWidth, int&, bool& Resiz
 
 void TfrmVospaRecorder::cmbSkinPropertiesChange(QObject*) {
     bool ok = false;
-    const RibbonAccent accent = accentForSkinIndex(cmbSkin->currentIndex(), &ok);
-    if (ok) ribbon->setColorSchemeAccent(accent);
+    const RibbonAccent accent = accentForSkinIndex(ui.cmbSkin->currentIndex(), &ok);
+    if (ok) ui.ribbon->setColorSchemeAccent(accent);
 }
 
 void TfrmVospaRecorder::applyAccentColours() {
-    const QColor c = accentColor(ribbon->ColorSchemeAccent());
-    stbMain->setStyleSheet(
+    const QColor c = accentColor(ui.ribbon->ColorSchemeAccent());
+    ui.stbMain->setStyleSheet(
         QStringLiteral("QStatusBar { background: %1; color: white; } QStatusBar QLabel { color: "
                        "white; }")
             .arg(c.name()));
-    for (GalleryGroup* g : {grpRecent, dxRibbonBackstageViewGalleryGroup3,
-                            dxRibbonBackstageViewGalleryGroup4, dxRibbonBackstageViewGalleryGroup5})
+    for (GalleryGroup* g :
+         {ui.grpRecent, ui.dxRibbonBackstageViewGalleryGroup3,
+          ui.dxRibbonBackstageViewGalleryGroup4, ui.dxRibbonBackstageViewGalleryGroup5})
         g->setAccentColor(c);
-    tsopenfolder->setAccentColor(c);
-    aiload->setColor(c);
+    ui.tsopenfolder->setAccentColor(c);
+    ui.aiload->setColor(c);
     if (lvlMeter) lvlMeter->setColor(c);
 }
 
@@ -510,7 +518,7 @@ void TfrmVospaRecorder::tmrDateTimeTimer(QObject*) {
 }
 
 void TfrmVospaRecorder::btnFolderClick(QObject*) {
-    if (folderN->Execute(this)) edtDestination->setText(folderN->Directory);
+    if (folderN->Execute(this)) ui.edtDestination->setText(folderN->Directory);
 }
 
 void TfrmVospaRecorder::btnDonateClick(QObject*) {
@@ -523,50 +531,50 @@ void TfrmVospaRecorder::btnDonateClick(QObject*) {
 
 void TfrmVospaRecorder::FillDeviceList(int keepIndex) {
     m_filling = true;
-    cmbDevice->clear();
+    ui.cmbDevice->clear();
     for (int i = 0; i < recorder->EnumerateInputs(); ++i) {
         waveInInfo = InputDeviceInfo{};
         const bool ok = recorder->GetInputInfo(i, &waveInInfo);
         // The identity goes with the item: Start records the device the item names, wherever it
         // sits in the system's list by then.
-        cmbDevice->addItem(
+        ui.cmbDevice->addItem(
             ok ? waveInInfo.deviceName : QStringLiteral("Input device %1").arg(i + 1),
             ok ? waveInInfo.deviceId : QString());
     }
     if (!m_wantedInputId.isEmpty()) {
         // The input chosen before, by identity; when it is not there, nothing is: another
         // device in its place would record what the user did not choose.
-        cmbDevice->setCurrentIndex(cmbDevice->findData(m_wantedInputId));
-    } else if (keepIndex >= 0 && keepIndex < cmbDevice->count()) {
-        cmbDevice->setCurrentIndex(keepIndex);
-    } else if (cmbDevice->count() >= 1) {
-        cmbDevice->setCurrentIndex(0);
+        ui.cmbDevice->setCurrentIndex(ui.cmbDevice->findData(m_wantedInputId));
+    } else if (keepIndex >= 0 && keepIndex < ui.cmbDevice->count()) {
+        ui.cmbDevice->setCurrentIndex(keepIndex);
+    } else if (ui.cmbDevice->count() >= 1) {
+        ui.cmbDevice->setCurrentIndex(0);
     } else {
-        cmbDevice->setCurrentIndex(-1);
+        ui.cmbDevice->setCurrentIndex(-1);
         // No list yet (the server is still being asked): the remembered position waits for it.
         if (keepIndex >= 0) m_pendingInputIndex = keepIndex;
     }
     m_filling = false;
     // What is selected now is what the user has chosen, unless nothing could be.
-    if (m_wantedInputId.isEmpty() && cmbDevice->currentIndex() >= 0) {
-        m_wantedInputId = cmbDevice->currentData().toString();
-        m_wantedInputName = cmbDevice->currentText();
+    if (m_wantedInputId.isEmpty() && ui.cmbDevice->currentIndex() >= 0) {
+        m_wantedInputId = ui.cmbDevice->currentData().toString();
+        m_wantedInputName = ui.cmbDevice->currentText();
         m_pendingInputIndex = -1;
-    } else if (cmbDevice->currentIndex() >= 0) {
-        m_wantedInputName = cmbDevice->currentText();
+    } else if (ui.cmbDevice->currentIndex() >= 0) {
+        m_wantedInputName = ui.cmbDevice->currentText();
     }
     updateInputNotice();
     updateStartEnabled();
 }
 
 void TfrmVospaRecorder::btnrefreshClick(QObject*) {
-    FillDeviceList(cmbDevice->currentIndex());
+    FillDeviceList(ui.cmbDevice->currentIndex());
 }
 
 void TfrmVospaRecorder::refillDevices() {
     FillDeviceList(m_pendingInputIndex);
-    qCDebug(lcApp) << "device list refilled;" << cmbDevice->count() << "inputs, chosen"
-                   << m_wantedInputId << (cmbDevice->currentIndex() >= 0 ? "listed" : "absent");
+    qCDebug(lcApp) << "device list refilled;" << ui.cmbDevice->count() << "inputs, chosen"
+                   << m_wantedInputId << (ui.cmbDevice->currentIndex() >= 0 ? "listed" : "absent");
 }
 
 void TfrmVospaRecorder::updateInputNotice() {
@@ -574,7 +582,7 @@ void TfrmVospaRecorder::updateInputNotice() {
     QString name;
     QString line;
     QString tip;
-    if (cmbDevice->currentIndex() < 0) {
+    if (ui.cmbDevice->currentIndex() < 0) {
         const QString why = recorder ? recorder->inputsUnavailableReason() : QString();
         if (!why.isEmpty()) {
             line = tip = why;
@@ -585,7 +593,7 @@ void TfrmVospaRecorder::updateInputNotice() {
                       "The input \"%1\" is not connected: it is used again as soon as it is "
                       "back. To record from another input now, choose it on the Settings page.")
                       .arg(name);
-        } else if (cmbDevice->count() == 0) {
+        } else if (ui.cmbDevice->count() == 0) {
             line = tip = QStringLiteral("No input device found");
         }
     }
@@ -596,7 +604,7 @@ void TfrmVospaRecorder::updateInputNotice() {
         return;
     }
     const QFontMetrics fm(stbInput->font());
-    const int room = std::max(120, stbMain->width() - stbPanel0->sizeHint().width() - 24);
+    const int room = std::max(120, ui.stbMain->width() - stbPanel0->sizeHint().width() - 24);
     if (!name.isEmpty()) {
         const int forName = room - fm.horizontalAdvance(line.arg(QString()));
         line = line.arg(fm.elidedText(name, Qt::ElideMiddle, std::max(forName, 40)));
@@ -608,25 +616,25 @@ void TfrmVospaRecorder::updateInputNotice() {
 
 void TfrmVospaRecorder::updateStartEnabled() {
     // Start never becomes available while a take runs or is saved: it would start another.
-    btnrecord->setEnabled(m_take == Take::Idle && cmbDevice->currentIndex() >= 0);
+    ui.btnrecord->setEnabled(m_take == Take::Idle && ui.cmbDevice->currentIndex() >= 0);
 }
 
 // ---- Recording ----
 
 void TfrmVospaRecorder::btnrecordClick(QObject*) {
     if (isRecording()) return;
-    const int formatIndex = cmdformat->currentIndex();
+    const int formatIndex = ui.cmdformat->currentIndex();
     StartRequest request;
     request.formatChosen =
-        formatIndex >= 0 && formatIndex < formatCodes.size() && formatIndex < cmdformat->count();
+        formatIndex >= 0 && formatIndex < formatCodes.size() && formatIndex < ui.cmdformat->count();
     if (request.formatChosen) {
-        request.extension = cmdformat->itemText(formatIndex);
+        request.extension = ui.cmdformat->itemText(formatIndex);
         request.format = formatCodes.at(formatIndex);
     }
-    request.destination = edtDestination->text();
-    request.deviceIndex = cmbDevice->currentIndex();
-    request.deviceId = cmbDevice->currentData().toString();
-    request.deviceName = cmbDevice->currentText();
+    request.destination = ui.edtDestination->text();
+    request.deviceIndex = ui.cmbDevice->currentIndex();
+    request.deviceId = ui.cmbDevice->currentData().toString();
+    request.deviceName = ui.cmbDevice->currentText();
     request.when = m_services.now();
 
     QString refused;
@@ -647,32 +655,32 @@ void TfrmVospaRecorder::onTakeStarted(const StartResult& started) {
         return;
     }
     recFileName = started.path;
-    lblFileInfo->setText(QStringLiteral("Filename : ") + splitRecordPath(recFileName).fil);
+    ui.lblFileInfo->setText(QStringLiteral("Filename : ") + splitRecordPath(recFileName).fil);
     if (!started.warning.isEmpty()) warn(started.warning);
 }
 
 void TfrmVospaRecorder::btnPauseClick(QObject*) {
     // The engine first: the button says what the recording does, so it changes only once the
     // engine has done it.
-    if (tagOf(btnPause) == 0) {
+    if (tagOf(ui.btnPause) == 0) {
         if (!recorder->Pause()) {
             warn(QStringLiteral("The recording could not be paused.\n") + recorder->lastError());
             return;
         }
-        aiload->setActive(false);
-        btnPause->setText(QStringLiteral("Resume"));
+        ui.aiload->setActive(false);
+        ui.btnPause->setText(QStringLiteral("Resume"));
         tmrDur->stop();
-        setTag(btnPause, 1);
+        setTag(ui.btnPause, 1);
         stopLevelWatch();
     } else {
         if (!recorder->Resume()) {
             warn(QStringLiteral("The recording could not be resumed.\n") + recorder->lastError());
             return;
         }
-        aiload->setActive(true);
-        btnPause->setText(QStringLiteral("Pause"));
+        ui.aiload->setActive(true);
+        ui.btnPause->setText(QStringLiteral("Pause"));
         tmrDur->start();
-        setTag(btnPause, 0);
+        setTag(ui.btnPause, 0);
         startLevelWatch(false);
     }
 }
@@ -685,7 +693,8 @@ void TfrmVospaRecorder::tmrDurTimer(QObject*) {
 
 void TfrmVospaRecorder::showDuration(std::int64_t frames) {
     durSeconds = qint32(frames / formats::kSampleRate);
-    lbldur->setText(QStringLiteral("Duration : %1:%2").arg(durSeconds / 60).arg(durSeconds % 60));
+    ui.lbldur->setText(
+        QStringLiteral("Duration : %1:%2").arg(durSeconds / 60).arg(durSeconds % 60));
 }
 
 void TfrmVospaRecorder::btnstopClick(QObject*) {
@@ -705,10 +714,10 @@ void TfrmVospaRecorder::onTakeStopped(const StopResult& stopped) {
     showHistory(stopped.table);
     // The input that vanished is no longer listed; it is chosen again once it is back.
     if (stopped.deviceLost) refillDevices();
-    if (!stopped.note.isEmpty()) stbMain->showMessage(stopped.note, kStatusNoteMs);
+    if (!stopped.note.isEmpty()) ui.stbMain->showMessage(stopped.note, kStatusNoteMs);
     if (!stopped.warning.isEmpty()) warn(stopped.warning);
-    if (stopped.saved && tsopenfolder->isChecked()) {
-        const QString folder = edtDestination->text();
+    if (stopped.saved && ui.tsopenfolder->isChecked()) {
+        const QString folder = ui.edtDestination->text();
         ++m_fileChecksRunning;
         m_fileChecks->run<bool>([folder] { return QFileInfo(folder).isDir(); },
                                 [this, folder](bool isDir) {
@@ -725,7 +734,7 @@ void TfrmVospaRecorder::onTakeStopped(const StopResult& stopped) {
 
 void TfrmVospaRecorder::onPlayerError(int code, const QString& text) {
     if (code == int(EngineErrorCode::PlaybackNotStarted))
-        warn(QStringLiteral("\"%1\" cannot be played.\n%2").arg(m_previewPath, text));
+        warn(QStringLiteral("\"%1\" cannot be played.\n%2").arg(m_records->previewPath(), text));
     else
         warn(QStringLiteral("The preview stopped: %1").arg(text));
 }
@@ -754,7 +763,7 @@ void TfrmVospaRecorder::tmrLevelTimer() {
     m_levelClockMs = now;
     if (!m_silence.feed(left, right, elapsed)) return;
     if (m_silence.warning()) {
-        const QString device = cmbDevice->currentText();
+        const QString device = ui.cmbDevice->currentText();
         stbSilence->setToolTip(
             QStringLiteral("No sound from \"%1\" yet: is it muted, or is another "
                            "input meant? The recording goes on.")
@@ -762,7 +771,7 @@ void TfrmVospaRecorder::tmrLevelTimer() {
         // The clock keeps its room; a long device name is shortened to fit what is left.
         const QString pattern = QStringLiteral("No sound from \"%1\": muted or wrong input?");
         const QFontMetrics fm(stbSilence->font());
-        const int room = stbMain->width() - stbPanel0->sizeHint().width() - 24;
+        const int room = ui.stbMain->width() - stbPanel0->sizeHint().width() - 24;
         const int forName = room - fm.horizontalAdvance(pattern.arg(QString()));
         stbSilence->setText(
             pattern.arg(fm.elidedText(device, Qt::ElideMiddle, std::max(forName, 40))));
@@ -779,10 +788,10 @@ void TfrmVospaRecorder::bindKeysAndNames() {
         QKeySequence key;
         QString tip;
     } keys[] = {
-        {btnrecord, QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("Start recording")},
-        {btnPause, QKeySequence(Qt::CTRL | Qt::Key_P),
+        {ui.btnrecord, QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("Start recording")},
+        {ui.btnPause, QKeySequence(Qt::CTRL | Qt::Key_P),
          QStringLiteral("Pause or resume the recording")},
-        {btnstop, QKeySequence(Qt::CTRL | Qt::Key_S),
+        {ui.btnstop, QKeySequence(Qt::CTRL | Qt::Key_S),
          QStringLiteral("Stop and save the recording")},
     };
     for (const auto& k : keys) {
@@ -803,29 +812,29 @@ void TfrmVospaRecorder::bindKeysAndNames() {
         QString name;
         QString description;
     } names[] = {
-        {btnrecord, QStringLiteral("Start"), {}},
-        {btnPause, QStringLiteral("Pause"), {}},
-        {btnstop, QStringLiteral("Stop"), {}},
-        {btnMore, QStringLiteral("More"),
+        {ui.btnrecord, QStringLiteral("Start"), {}},
+        {ui.btnPause, QStringLiteral("Pause"), {}},
+        {ui.btnstop, QStringLiteral("Stop"), {}},
+        {ui.btnMore, QStringLiteral("More"),
          QStringLiteral("Shows or hides the lower half of the window")},
-        {lblFileInfo, QStringLiteral("File name of the recording"), {}},
-        {lbldur, QStringLiteral("Duration of the recording"), {}},
-        {aiload, QStringLiteral("Recording activity"), {}},
+        {ui.lblFileInfo, QStringLiteral("File name of the recording"), {}},
+        {ui.lbldur, QStringLiteral("Duration of the recording"), {}},
+        {ui.aiload, QStringLiteral("Recording activity"), {}},
         {lvlMeter, QStringLiteral("Input level"),
          QStringLiteral("Left and right input peaks while recording")},
-        {cxPageControl2, QStringLiteral("Pages"), {}},
-        {bvgcRecent, QStringLiteral("Recent Records"),
+        {ui.cxPageControl2, QStringLiteral("Pages"), {}},
+        {ui.bvgcRecent, QStringLiteral("Recent Records"),
          QStringLiteral("Double-click a record to preview it; right-click for more")},
-        {cmbSkin, QStringLiteral("Skin"), QStringLiteral("Colour accent of the window")},
-        {tsopenfolder, QStringLiteral("Open output Folder on Complete"), {}},
-        {cmbDevice, QStringLiteral("Input Device"), QStringLiteral("The input to record from")},
-        {btnrefresh, QStringLiteral("Refresh"), QStringLiteral("Lists the input devices again")},
-        {cmdformat, QStringLiteral("Output Format"), {}},
-        {edtDestination, QStringLiteral("Destination Folder"),
+        {ui.cmbSkin, QStringLiteral("Skin"), QStringLiteral("Colour accent of the window")},
+        {ui.tsopenfolder, QStringLiteral("Open output Folder on Complete"), {}},
+        {ui.cmbDevice, QStringLiteral("Input Device"), QStringLiteral("The input to record from")},
+        {ui.btnrefresh, QStringLiteral("Refresh"), QStringLiteral("Lists the input devices again")},
+        {ui.cmdformat, QStringLiteral("Output Format"), {}},
+        {ui.edtDestination, QStringLiteral("Destination Folder"),
          QStringLiteral("Where recordings are saved")},
-        {btnFolder, QStringLiteral("Change Folder"), {}},
-        {btnDonate, QStringLiteral("Donate"), {}},
-        {stbMain, QStringLiteral("Status"), {}},
+        {ui.btnFolder, QStringLiteral("Change Folder"), {}},
+        {ui.btnDonate, QStringLiteral("Donate"), {}},
+        {ui.stbMain, QStringLiteral("Status"), {}},
         {stbPanel0, QStringLiteral("Date and time"), {}},
         {stbSilence, QStringLiteral("Silence warning"), {}},
         {stbInput, QStringLiteral("Input device state"), {}},
@@ -839,13 +848,13 @@ void TfrmVospaRecorder::bindKeysAndNames() {
 
 void TfrmVospaRecorder::setRecordingControls() {
     m_take = Take::Recording;
-    btnPause->setText(QStringLiteral("Pause"));
-    setTag(btnPause, 0);
+    ui.btnPause->setText(QStringLiteral("Pause"));
+    setTag(ui.btnPause, 0);
     tmrDur->start();
-    aiload->setActive(true);
-    btnrecord->setEnabled(false);
-    btnPause->setEnabled(true);
-    btnstop->setEnabled(true);
+    ui.aiload->setActive(true);
+    ui.btnrecord->setEnabled(false);
+    ui.btnPause->setEnabled(true);
+    ui.btnstop->setEnabled(true);
 }
 
 void TfrmVospaRecorder::setSavingControls() {
@@ -855,10 +864,10 @@ void TfrmVospaRecorder::setSavingControls() {
     tmrDur->stop();
     stopLevelWatch();
     stbSilence->hide();
-    aiload->setActive(false);
-    btnrecord->setEnabled(false);
-    btnPause->setEnabled(false);
-    btnstop->setEnabled(false);
+    ui.aiload->setActive(false);
+    ui.btnrecord->setEnabled(false);
+    ui.btnPause->setEnabled(false);
+    ui.btnstop->setEnabled(false);
     stbSaving->show();
 }
 
@@ -868,11 +877,11 @@ void TfrmVospaRecorder::setIdleControls() {
     stopLevelWatch();
     stbSilence->hide();
     stbSaving->hide();
-    btnPause->setEnabled(false);
-    btnstop->setEnabled(false);
-    btnPause->setText(QStringLiteral("Pause"));
-    setTag(btnPause, 0);
-    aiload->setActive(false);
+    ui.btnPause->setEnabled(false);
+    ui.btnstop->setEnabled(false);
+    ui.btnPause->setText(QStringLiteral("Pause"));
+    setTag(ui.btnPause, 0);
+    ui.aiload->setActive(false);
     updateStartEnabled();
 }
 
@@ -885,12 +894,12 @@ void TfrmVospaRecorder::recoverInterruptedRecording() {
 
 void TfrmVospaRecorder::openHistory() {
     QString error;
-    QList<HistoryRow> rows;
-    m_historyOpen = m_history->open(dbPath, &rows, &error);
+    HistoryRows table;
+    m_historyOpen = m_history->open(dbPath, &table.rows, &error);
     if (m_historyOpen) {
-        m_rows = rows;
+        table.valid = true;
         try {
-            rebuildGallery();
+            m_records->setRows(table);
             return;
         } catch (const std::exception& e) {
             error = QString::fromLocal8Bit(e.what());
@@ -899,115 +908,50 @@ void TfrmVospaRecorder::openHistory() {
     // The history stays off for the rest of the session: nothing is written into a file the
     // program could not read.
     m_historyOpen = false;
-    m_rows.clear();
-    grpRecent->clearItems();
+    ui.grpRecent->clearItems();
     warn(QStringLiteral("Failed to open the 'history database!'") +
          (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
 }
 
 void TfrmVospaRecorder::showHistory(const HistoryRows& table) {
-    if (!table.valid) return;
-    m_rows = table.rows;
-    tblRecordsAfterOpen(this);
+    m_records->setRows(table);
 }
 
 void TfrmVospaRecorder::refreshHistory() {
-    m_history->readAll(this, [this](HistoryRows table) {
-        if (table.valid)
-            showHistory(table);
-        else
-            warn(QStringLiteral("The history could not be read.\n") + table.error);
-    });
+    m_records->refresh();
 }
 
 void TfrmVospaRecorder::tblRecordsAfterOpen(QObject*) {
-    rebuildGallery();
-}
-
-void TfrmVospaRecorder::rebuildGallery() {
-    fillRecentGallery(grpRecent, m_rows);
+    fillRecentGallery(ui.grpRecent, m_records->rows());
 }
 
 void TfrmVospaRecorder::btnClearClick(QObject*) {
-    if (grpRecent->itemCount() == 0) {
-        m_dialogs->information(this, kInformationTitle, QStringLiteral("Nothing to clear!"));
-        return;
-    }
-    if (!m_dialogs->confirm(this, QStringLiteral("Confirm"),
-                            QStringLiteral("All history records will be cleared form this list. "
-                                           "\nYou will still have your recorded files on your "
-                                           "hard disk. \n\nContinue?")))
-        return;
-    m_history->clear(this, [this](HistoryResult r) {
-        showHistory(r.table);
-        if (!r.ok) warn(QStringLiteral("The history could not be cleared.\n") + r.error);
-    });
+    m_records->clear(ui.grpRecent->itemCount());
 }
 
-bool TfrmVospaRecorder::locateCheckedRecord(HistoryRow* row) {
-    const int checked = grpRecent->checkedIndex();
-    if (checked < 0) {
-        warn(kSelectItem);
-        return false;
-    }
-    const int id = grpRecent->itemTag(checked);
-    locateKey = QString::number(id);
-    // The rows the gallery was built from, as the table holds them.
-    const auto it = std::find_if(m_rows.cbegin(), m_rows.cend(),
-                                 [id](const HistoryRow& r) { return r.id == id; });
-    if (it == m_rows.cend()) {
-        warn(QStringLiteral("The selected record is no longer in the history."));
-        return false;
-    }
-    *row = *it;
-    return true;
-}
-
-void TfrmVospaRecorder::withExistingRecord(std::function<void(const HistoryRow&)> then) {
-    HistoryRow row;
-    if (!locateCheckedRecord(&row)) return;
-    // Looked at away from this thread: the file may sit on a network folder that hangs.
-    ++m_fileChecksRunning;
-    const QString path = row.filepath;
-    m_fileChecks->run<bool>([path] { return recordFileExists(path); },
-                            [this, row, then = std::move(then)](bool exists) {
-                                --m_fileChecksRunning;
-                                if (exists) {
-                                    then(row);
-                                    return;
-                                }
-                                m_dialogs->information(this, kInformationTitle, kFileMissing);
-                                ClearNonExisting();
-                            });
+int TfrmVospaRecorder::checkedRecordId() const {
+    const int checked = ui.grpRecent->checkedIndex();
+    return checked < 0 ? -1 : ui.grpRecent->itemTag(checked);
 }
 
 void TfrmVospaRecorder::btnopenClick(QObject*) {
-    withExistingRecord([this](const HistoryRow& row) {
-        m_previewPath = row.filepath;
-        if (!player->OpenSourceW(row.filepath, libZPlay::sfAutodetect) || !player->Play())
-            warn(QStringLiteral("\"%1\" cannot be played.\n%2")
-                     .arg(row.filepath, player->lastError()));
-    });
+    m_records->preview(checkedRecordId());
 }
 
 void TfrmVospaRecorder::btnLocClick(QObject*) {
-    withExistingRecord([this](const HistoryRow& row) { m_dialogs->openFolder(row.filedir); });
+    m_records->locate(checkedRecordId());
 }
 
 void TfrmVospaRecorder::btnStopsClick(QObject*) {
-    player->Stop();
-    player->Close();
+    m_records->stopPreview();
 }
 
 void TfrmVospaRecorder::bvgcRecent2DblClick(QObject*) {
-    btnopen->trigger();
+    ui.btnopen->trigger();
 }
 
 void TfrmVospaRecorder::ClearNonExisting() {
-    m_history->pruneMissing(this, [this](PruneResult r) {
-        showHistory(r.table);
-        if (r.removed < 0) warn(QStringLiteral("The history could not be cleaned up.\n") + r.error);
-    });
+    m_records->pruneMissing();
 }
 
 void TfrmVospaRecorder::warn(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "AudioEngine.h"
 #include "HistoryService.h"
+#include "RecentRecords.h"
 #include "RecordingController.h"
 #include "Settings.h"
 #include "SilenceWatch.h"
@@ -16,6 +17,7 @@
 #include <memory>
 
 class DetachedTasks;
+class RecentRecords;
 class Dialogs;
 class ImageList;
 class LevelMeter;
@@ -50,12 +52,16 @@ struct WindowServices {
 
 // The main window: every control of the layout, the two audio engines, the history and the
 // settings, and the handlers that tie them together.
-class TfrmVospaRecorder : public QMainWindow, public Ui::TfrmVospaRecorder {
+class TfrmVospaRecorder : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit TfrmVospaRecorder(WindowServices services, QWidget* parent = nullptr);
     ~TfrmVospaRecorder() override;
+
+    // The layout's controls, by their names: for tests and tools that drive the window as a user
+    // would. The window alone changes what they show.
+    const Ui::TfrmVospaRecorder& form() const { return ui; }
 
     // Members the layout cannot hold.
     QObject* barMan = nullptr;
@@ -85,7 +91,6 @@ public:
     QString recFileName;
     qint32 durSeconds = 0;
     QList<libZPlay::TStreamFormat> formatCodes;
-    QVariant locateKey;
     // A take runs (or is starting), or is being saved.
     bool isRecording() const;
     bool isSaving() const;
@@ -93,8 +98,8 @@ public:
     bool historyAvailable() const { return m_historyOpen; }
     bool quitRequested() const { return m_quitRequested; }
     HistoryService& history() { return *m_history; }
-    // The history's rows as the gallery shows them, oldest first.
-    const QList<HistoryRow>& historyRows() const { return m_rows; }
+    // The history as the gallery shows it, and what the user does with its records.
+    RecentRecords& records() const { return *m_records; }
     QString settingsFile() const;
     // The input the user chose, by identity, whether it is connected now or not.
     QString chosenInputId() const { return m_wantedInputId; }
@@ -139,6 +144,8 @@ private:
     void updateInputNotice();
     void updateStartEnabled();
     void ClearNonExisting();
+    // The Tag (id_data) of the checked record, -1 when none is checked.
+    int checkedRecordId() const;
 
     void bindHandlers();
     void fillStaticContent();
@@ -147,16 +154,10 @@ private:
     void scheduleSettingsSave();
     void openHistory();
     void showHistory(const HistoryRows& table);
-    void rebuildGallery();
     void recoverInterruptedRecording();
     void setClientHeight(int height);
     void keepOnScreen();
     void applyAccentColours();
-    // The checked history row, or false after telling the user why there is none.
-    bool locateCheckedRecord(HistoryRow* row);
-    // Looks at the checked record's file away from this thread, then runs `then` with its row
-    // when it exists; a missing file is announced and pruned.
-    void withExistingRecord(std::function<void(const HistoryRow&)> then);
     // Asks the running take to end; the window shows it is being saved until the controller
     // says it is.
     void finishRecording();
@@ -173,6 +174,7 @@ private:
     void onPlayerError(int code, const QString& text);
     void warn(const QString& text);
 
+    Ui::TfrmVospaRecorder ui;
     WindowServices m_services;
     Dialogs* m_dialogs;
     std::unique_ptr<AudioEngine> recorder;
@@ -184,7 +186,7 @@ private:
     bool m_settingsReady = false;  // changes count as the user's from the end of construction
     std::unique_ptr<HistoryService> m_history;
     bool m_historyOpen = false;
-    QList<HistoryRow> m_rows;
+    std::unique_ptr<RecentRecords> m_records;
     std::unique_ptr<RecordingController> m_control;
     std::unique_ptr<DetachedTasks> m_fileChecks;
     int m_fileChecksRunning = 0;
@@ -200,7 +202,6 @@ private:
     enum class Take { Idle, Recording, Saving };
     Take m_take = Take::Idle;
     bool m_closeAfterSave = false;
-    QString m_previewPath;  // the file the player was last asked to play
 };
 
 // The application's main window, set by the entry point.

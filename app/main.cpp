@@ -146,9 +146,9 @@ int main(int argc, char** argv) {
         });
         // For screenshots and demonstrations: open on another page than About.
         const QString startPage = qEnvironmentVariable("VOSPA_START_PAGE");
-        for (int i = 0; i < window.cxPageControl2->count(); ++i)
-            if (window.cxPageControl2->tabText(i) == startPage)
-                window.cxPageControl2->setCurrentIndex(i);
+        for (int i = 0; i < window.form().cxPageControl2->count(); ++i)
+            if (window.form().cxPageControl2->tabText(i) == startPage)
+                window.form().cxPageControl2->setCurrentIndex(i);
         window.show();
         QApplication::exec();
     } catch (const std::exception& e) {

@@ -37,6 +37,14 @@ const QString HistoryDb::kTableSelectSql =
 namespace {
 
 const QString kFindByIdSql = QStringLiteral("SELECT * FROM tblData WHERE id_data=:ids;");
+const QString kRenameSql =
+    QStringLiteral("UPDATE tblData SET filename=:fil,filepath=:path WHERE id_data=:ids;");
+const QString kRestoreSql = QStringLiteral(
+    "INSERT INTO tblData(id_data,filename,filedir,filepath,date_created) "
+    "VALUES(:ids,:fil,:dir,:path,:created);");
+const QString kRestoreNewIdSql = QStringLiteral(
+    "INSERT INTO tblData(filename,filedir,filepath,date_created) "
+    "VALUES(:fil,:dir,:path,:created);");
 const QString kHasFilenameSql =
     QStringLiteral("SELECT 1 FROM tblData WHERE filename=:fil LIMIT 1;");
 // QSQLITE connects lazily: the open call succeeds even for a file full of garbage. The page
@@ -196,8 +204,9 @@ void HistoryDb::closeConnection() {
     m_open = false;
     // Every query and the connection handle must be gone before the connection is removed; a
     // default QSqlQuery belongs to no connection of ours.
-    for (QSqlQuery* q : {&qryCommon, &tblRecords, &qryInsert, &qryClear, &qryClearNonEx,
-                         &qryExecIDS, &qryFindById, &qryHasFilename}) {
+    for (QSqlQuery* q :
+         {&qryCommon, &tblRecords, &qryInsert, &qryClear, &qryClearNonEx, &qryExecIDS, &qryFindById,
+          &qryHasFilename, &qryRename, &qryDeleteOne, &qryRestore, &qryRestoreNewId}) {
         *q = QSqlQuery();
     }
     if (conn.isValid()) conn.close();
@@ -358,6 +367,10 @@ bool HistoryDb::prepareStatements() {
         {&qryExecIDS, kDeleteByIdSql, false},
         {&qryFindById, kFindByIdSql, true},
         {&qryHasFilename, kHasFilenameSql, true},
+        {&qryRename, kRenameSql, false},
+        {&qryDeleteOne, kDeleteByIdSql, false},
+        {&qryRestore, kRestoreSql, false},
+        {&qryRestoreNewId, kRestoreNewIdSql, false},
     };
     for (const auto& s : statements) {
         *s.query = QSqlQuery(conn);
@@ -427,6 +440,51 @@ bool HistoryDb::addRecord(const QString& recFileName) {
     qryInsert.bindValue(QStringLiteral(":dir"), parts.dir);
     qryInsert.bindValue(QStringLiteral(":path"), parts.path);
     if (!qryInsert.exec()) return failQuery(QStringLiteral("Cannot add the record"), qryInsert);
+    return true;
+}
+
+bool HistoryDb::renameRecord(int id, const QString& filename, const QString& filepath) {
+    if (!requireOpen()) return false;
+    const FinishOnExit done(qryRename);
+    qryRename.bindValue(QStringLiteral(":fil"), filename);
+    qryRename.bindValue(QStringLiteral(":path"), filepath);
+    qryRename.bindValue(QStringLiteral(":ids"), id);
+    const QString what = QStringLiteral("Cannot rename the record");
+    if (!qryRename.exec()) return failQuery(what, qryRename);
+    if (qryRename.numRowsAffected() != 1)
+        return fail(what, QStringLiteral("The record is no longer in the history"));
+    return true;
+}
+
+bool HistoryDb::deleteRecord(int id) {
+    if (!requireOpen()) return false;
+    const FinishOnExit done(qryDeleteOne);
+    qryDeleteOne.bindValue(QStringLiteral(":ids"), id);
+    const QString what = QStringLiteral("Cannot remove the record");
+    if (!qryDeleteOne.exec()) return failQuery(what, qryDeleteOne);
+    if (qryDeleteOne.numRowsAffected() != 1)
+        return fail(what, QStringLiteral("The record is no longer in the history"));
+    return true;
+}
+
+bool HistoryDb::restoreRecord(const HistoryRow& row, int* newId) {
+    if (!requireOpen()) return false;
+    const QString what = QStringLiteral("Cannot put the record back");
+    // The row's own id when nobody took it since; the id is only a link, the date is what
+    // orders the history, so another id keeps the record in its place.
+    HistoryRow taken;
+    m_lastError.clear();
+    const bool idTaken = findById(row.id, &taken);
+    if (!idTaken && !m_lastError.isEmpty()) return false;
+    QSqlQuery& q = idTaken ? qryRestoreNewId : qryRestore;
+    const FinishOnExit done(q);
+    if (!idTaken) q.bindValue(QStringLiteral(":ids"), row.id);
+    q.bindValue(QStringLiteral(":fil"), row.filename);
+    q.bindValue(QStringLiteral(":dir"), row.filedir);
+    q.bindValue(QStringLiteral(":path"), row.filepath);
+    q.bindValue(QStringLiteral(":created"), row.dateCreated);
+    if (!q.exec()) return failQuery(what, q);
+    if (newId) *newId = idTaken ? q.lastInsertId().toInt() : row.id;
     return true;
 }
 

@@ -87,6 +87,14 @@ public:
 
     // Adds the row of a finished recording from its full path.
     bool addRecord(const QString& recFileName);
+    // Points row `id` at another file name in the same folder. Fails when the row is gone or
+    // another row holds that name.
+    bool renameRecord(int id, const QString& filename, const QString& filepath);
+    // Removes row `id`; fails when it is not there.
+    bool deleteRecord(int id);
+    // Puts a removed row back with its date, under its old id unless another row holds that id
+    // now; *newId is the id it got.
+    bool restoreRecord(const HistoryRow& row, int* newId);
     // delete from tblData;
     bool clear();
     // Deletes every row whose file no longer exists. The files are looked at with no lock held
@@ -111,15 +119,19 @@ private:
     // The data access, statement by statement. Every query is prepared once on `conn` by open()
     // and then only executed again with new values; closeConnection() lets go of all of them.
     static inline const QString sqliteProvider = QStringLiteral("QSQLITE");  // the Qt SQL driver
-    QSqlDatabase conn;         // this object's own connection to records.db
-    QSqlQuery qryCommon;       // kCreateTableSql, run once at open
-    QSqlQuery tblRecords;      // kTableSelectSql: the table's rows, oldest first (readAll)
-    QSqlQuery qryInsert;       // kInsertSql (addRecord)
-    QSqlQuery qryClear;        // kClearSql (clear)
-    QSqlQuery qryClearNonEx;   // kSelectAllSql: the pruning pass's walk over every row
-    QSqlQuery qryExecIDS;      // kDeleteByIdSql: the pruning pass's delete of one row
-    QSqlQuery qryFindById;     // the row with one id_data (findById)
-    QSqlQuery qryHasFilename;  // whether a row holds one file name (hasFilename)
+    QSqlDatabase conn;          // this object's own connection to records.db
+    QSqlQuery qryCommon;        // kCreateTableSql, run once at open
+    QSqlQuery tblRecords;       // kTableSelectSql: the table's rows, oldest first (readAll)
+    QSqlQuery qryInsert;        // kInsertSql (addRecord)
+    QSqlQuery qryClear;         // kClearSql (clear)
+    QSqlQuery qryClearNonEx;    // kSelectAllSql: the pruning pass's walk over every row
+    QSqlQuery qryExecIDS;       // kDeleteByIdSql: the pruning pass's delete of one row
+    QSqlQuery qryFindById;      // the row with one id_data (findById)
+    QSqlQuery qryHasFilename;   // whether a row holds one file name (hasFilename)
+    QSqlQuery qryRename;        // renameRecord
+    QSqlQuery qryDeleteOne;     // kDeleteByIdSql for deleteRecord
+    QSqlQuery qryRestore;       // restoreRecord under the row's own id
+    QSqlQuery qryRestoreNewId;  // restoreRecord when that id is taken
 
     // Records the engine's message (`detail`, or `what` when the engine gave none) and returns
     // false, so failing paths can end with `return fail(...)`.

@@ -97,16 +97,16 @@ int main(int argc, char** argv) {
     services.createEngine = [] { return CreateEngine(); };
     services.dataFolder = data.path();
     TfrmVospaRecorder window(std::move(services));
-    window.edtDestination->setText(music.path());
-    window.cmdformat->setCurrentIndex(format);
+    window.form().edtDestination->setText(music.path());
+    window.form().cmdformat->setCurrentIndex(format);
     window.show();
-    if (!spinUntil([&] { return window.btnrecord->isEnabled(); }, 10000)) {
+    if (!spinUntil([&] { return window.form().btnrecord->isEnabled(); }, 10000)) {
         std::fprintf(stderr, "no input to record from\n");
         return 1;
     }
 
     LoopProbe probe;
-    window.btnrecord->click();
+    window.form().btnrecord->click();
     if (!spinUntil(
             [&] {
                 return window.recordingControl()->phase() == RecordingController::Phase::Recording;
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer saving;
     saving.start();
-    window.btnstop->click();
+    window.form().btnstop->click();
     const qint64 stopCall = probe.takeLongest();
     if (!spinUntil([&] { return !window.isRecording(); }, 600000)) {
         std::fprintf(stderr, "the take was not saved\n");
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
 
     const double held = decodedSeconds(window.recFileName);
     std::printf("Every sync of the file to storage slowed to %d ms; %d s recorded (format %s)\n",
-                g_syncDelayMs, seconds, qPrintable(window.cmdformat->itemText(format)));
+                g_syncDelayMs, seconds, qPrintable(window.form().cmdformat->itemText(format)));
     std::printf("  longest GUI-thread block while recording     %6lld ms\n",
                 static_cast<long long>(whileRecording));
     std::printf("  longest GUI-thread block in the Stop click   %6lld ms\n",

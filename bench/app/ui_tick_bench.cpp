@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
     PaintWatch watch;
     window.installEventFilter(&watch);
 
-    window.aiload->setActive(true);
-    const double indicator = perRun(watch, n, [&](int) { window.aiload->update(); });
-    window.aiload->setActive(false);
+    window.form().aiload->setActive(true);
+    const double indicator = perRun(watch, n, [&](int) { window.form().aiload->update(); });
+    window.form().aiload->setActive(false);
     const double meter = perRun(watch, n, [&](int i) {
         const float v = (i % 2) ? 0.5f : 0.05f;
         window.lvlMeter->setLevels(v, v);

@@ -27,19 +27,20 @@ protected:
         s.createEngine = [] { return CreateEngine(); };
         s.now = [] { return QDateTime::currentDateTime(); };
         w = std::make_unique<TfrmVospaRecorder>(std::move(s));
-        w->edtDestination->setText(dest);
-        w->cmdformat->setCurrentIndex(formatIndex);
+        w->form().edtDestination->setText(dest);
+        w->form().cmdformat->setCurrentIndex(formatIndex);
         // The engine hears of the inputs in the background.
         EXPECT_TRUE(testenv::waitFor(
-            [&] { return w->cmbDevice->findText(QStringLiteral("ToneMic")) >= 0; }, 5000));
-        w->cmbDevice->setCurrentIndex(w->cmbDevice->findText(QStringLiteral("ToneMic")));
-        EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("ToneMic"));
+            [&] { return w->form().cmbDevice->findText(QStringLiteral("ToneMic")) >= 0; }, 5000));
+        w->form().cmbDevice->setCurrentIndex(
+            w->form().cmbDevice->findText(QStringLiteral("ToneMic")));
+        EXPECT_EQ(w->form().cmbDevice->currentText(), QStringLiteral("ToneMic"));
         settle();
         return w.get();
     }
     // Start, and wait until the take runs; false (with the box's text) when it did not start.
     bool startTake() {
-        w->btnrecord->click();
+        w->form().btnrecord->click();
         if (!testenv::waitFor(
                 [&] {
                     return !w->isRecording() ||
@@ -51,7 +52,7 @@ protected:
     }
     // Stop, and wait until the take is saved.
     void stopTake() {
-        w->btnstop->click();
+        w->form().btnstop->click();
         EXPECT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 15000));
         settle();
     }
@@ -69,9 +70,9 @@ TEST_F(EndToEnd, StartPauseResumeStopGivesThreeSecondsOfToneInTheHistory) {
     ASSERT_TRUE(startTake()) << (dialogs.shown.isEmpty() ? ""
                                                          : dialogs.shown[0].text.toStdString());
     testenv::spin(2000);
-    w->btnPause->click();
+    w->form().btnPause->click();
     testenv::spin(1000);
-    w->btnPause->click();
+    w->form().btnPause->click();
     testenv::spin(1000);
     stopTake();
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown[0].text.toStdString();
@@ -79,15 +80,15 @@ TEST_F(EndToEnd, StartPauseResumeStopGivesThreeSecondsOfToneInTheHistory) {
     ASSERT_TRUE(audio.ok) << audio.error.toStdString();
     EXPECT_TRUE(testenv::lengthOfRun(audio.durationSeconds(), 3.0));
     // The duration shown is the file's.
-    EXPECT_EQ(w->lbldur->text(),
+    EXPECT_EQ(w->form().lbldur->text(),
               QStringLiteral("Duration : 0:%1").arg(int(audio.durationSeconds())));
     EXPECT_NEAR(dominantFrequency(audio.mono, audio.sampleRate), 440.0, 3.0);
     EXPECT_LT(longestSilence(audio.mono, audio.sampleRate), 0.1);
     const auto history = rows();
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history[0].filepath, w->recFileName);
-    ASSERT_EQ(w->grpRecent->itemCount(), 1);
-    EXPECT_EQ(w->grpRecent->itemCaption(0), QFileInfo(w->recFileName).fileName());
+    ASSERT_EQ(w->form().grpRecent->itemCount(), 1);
+    EXPECT_EQ(w->form().grpRecent->itemCaption(0), QFileInfo(w->recFileName).fileName());
 }
 
 TEST_F(EndToEnd, ClosingDuringARecordingKeepsACompleteFile) {
@@ -171,8 +172,8 @@ TEST_F(EndToEnd, ARecordingKilledWithItsProcessIsRecoveredAtTheNextStart) {
         ASSERT_EQ(info.size(), 1) << format;
         EXPECT_TRUE(info[0].contains(path));
         bool listed = false;
-        for (int i = 0; i < w->grpRecent->itemCount(); ++i)
-            listed |= w->grpRecent->itemCaption(i) == QFileInfo(path).fileName();
+        for (int i = 0; i < w->form().grpRecent->itemCount(); ++i)
+            listed |= w->form().grpRecent->itemCaption(i) == QFileInfo(path).fileName();
         EXPECT_TRUE(listed) << format;
         const DecodedAudio audio = decodeAudioFile(path);
         ASSERT_TRUE(audio.ok) << audio.error.toStdString();
@@ -196,7 +197,7 @@ TEST_F(EndToEnd, AWindowStartedDuringAnotherProcesssRecordingLeavesItAlone) {
     settle();
     EXPECT_TRUE(dialogs.ofKind(QStringLiteral("information")).isEmpty())
         << "a live recording is not a crashed one";
-    EXPECT_EQ(w->grpRecent->itemCount(), 0);
+    EXPECT_EQ(w->form().grpRecent->itemCount(), 0);
     EXPECT_TRUE(RecoveryJournal(dataDir).pending().has_value());
     w.reset();
 
@@ -215,9 +216,9 @@ TEST_F(EndToEnd, AWindowStartedDuringAnotherProcesssRecordingLeavesItAlone) {
 
 TEST_F(EndToEnd, ASilentInputIsNamedAfterFiveSecondsWhileTheRecordingGoesOn) {
     openReal(0);
-    const int silent = w->cmbDevice->findText(QStringLiteral("Silence"));
+    const int silent = w->form().cmbDevice->findText(QStringLiteral("Silence"));
     ASSERT_GE(silent, 0) << "the test server's silent source is not listed";
-    w->cmbDevice->setCurrentIndex(silent);
+    w->form().cmbDevice->setCurrentIndex(silent);
     ASSERT_TRUE(startTake());
     testenv::spin(3000);
     EXPECT_FALSE(w->stbSilence->isVisibleTo(w.get()));

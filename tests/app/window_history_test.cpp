@@ -53,7 +53,8 @@ protected:
     }
     QStringList captions() const {
         QStringList out;
-        for (int i = 0; i < w->grpRecent->itemCount(); ++i) out << w->grpRecent->itemCaption(i);
+        for (int i = 0; i < w->form().grpRecent->itemCount(); ++i)
+            out << w->form().grpRecent->itemCaption(i);
         return out;
     }
     void seedThree() {
@@ -66,8 +67,8 @@ protected:
 TEST_F(HistoryWindow, EmptyHistoryShowsNoItemsAndThePlainCaption) {
     open();
     EXPECT_TRUE(w->historyAvailable());
-    EXPECT_EQ(w->grpRecent->itemCount(), 0);
-    EXPECT_EQ(w->grpRecent->caption(), QStringLiteral("Recent Records"));
+    EXPECT_EQ(w->form().grpRecent->itemCount(), 0);
+    EXPECT_EQ(w->form().grpRecent->caption(), QStringLiteral("Recent Records"));
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
@@ -75,31 +76,32 @@ TEST_F(HistoryWindow, RowsBecomeItemsOldestFirst) {
     seedThree();
     open();
     EXPECT_EQ(captions(), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
-    EXPECT_EQ(w->grpRecent->caption(), QStringLiteral("Recent Records [3]"));
+    EXPECT_EQ(w->form().grpRecent->caption(), QStringLiteral("Recent Records [3]"));
     const QList<HistoryRow> rows = dbRows();
     ASSERT_EQ(rows.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(w->grpRecent->itemTag(i), rows[i].id);
-        EXPECT_EQ(w->grpRecent->itemImageIndex(i), 11);
-        EXPECT_TRUE(w->grpRecent->itemDescription(i).startsWith(QStringLiteral("Recorded on : ")));
+        EXPECT_EQ(w->form().grpRecent->itemTag(i), rows[i].id);
+        EXPECT_EQ(w->form().grpRecent->itemImageIndex(i), 11);
+        EXPECT_TRUE(
+            w->form().grpRecent->itemDescription(i).startsWith(QStringLiteral("Recorded on : ")));
     }
-    EXPECT_EQ(w->grpRecent->checkedIndex(), -1);
+    EXPECT_EQ(w->form().grpRecent->checkedIndex(), -1);
 }
 
 TEST_F(HistoryWindow, DescriptionShowsTheStoredTimeWithoutZoneAndNoTimeAtMidnight) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     seedThree();
     open();
-    EXPECT_EQ(w->grpRecent->itemDescription(0),
+    EXPECT_EQ(w->form().grpRecent->itemDescription(0),
               QStringLiteral("Recorded on : 01/03/2024 09:30:15"));
-    EXPECT_EQ(w->grpRecent->itemDescription(2), QStringLiteral("Recorded on : 03/03/2024"));
+    EXPECT_EQ(w->form().grpRecent->itemDescription(2), QStringLiteral("Recorded on : 03/03/2024"));
     QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(HistoryWindow, CheckedPositionSurvivesARebuildAndNeverPointsPastTheEnd) {
     seedThree();
     open();
-    w->grpRecent->setCheckedIndex(1);
+    w->form().grpRecent->setCheckedIndex(1);
     {
         HistoryDb other;  // another program, or this one's own history thread
         ASSERT_TRUE(other.open(w->dbPath));
@@ -107,14 +109,14 @@ TEST_F(HistoryWindow, CheckedPositionSurvivesARebuildAndNeverPointsPastTheEnd) {
     }
     w->refreshHistory();
     settle();
-    EXPECT_EQ(w->grpRecent->itemCount(), 4);
-    EXPECT_EQ(w->grpRecent->checkedIndex(), 1);
-    EXPECT_EQ(w->grpRecent->itemCaption(1), QStringLiteral("b.mp3"));
-    EXPECT_EQ(w->grpRecent->caption(), QStringLiteral("Recent Records [4]"));
+    EXPECT_EQ(w->form().grpRecent->itemCount(), 4);
+    EXPECT_EQ(w->form().grpRecent->checkedIndex(), 1);
+    EXPECT_EQ(w->form().grpRecent->itemCaption(1), QStringLiteral("b.mp3"));
+    EXPECT_EQ(w->form().grpRecent->caption(), QStringLiteral("Recent Records [4]"));
 
     // After every row has gone the remembered position names nothing: no item is checked and
     // the caption shows no stale count.
-    w->grpRecent->setCheckedIndex(3);
+    w->form().grpRecent->setCheckedIndex(3);
     {
         HistoryDb other;
         ASSERT_TRUE(other.open(w->dbPath));
@@ -122,14 +124,14 @@ TEST_F(HistoryWindow, CheckedPositionSurvivesARebuildAndNeverPointsPastTheEnd) {
     }
     w->refreshHistory();
     settle();
-    EXPECT_EQ(w->grpRecent->itemCount(), 0);
-    EXPECT_EQ(w->grpRecent->checkedIndex(), -1);
-    EXPECT_EQ(w->grpRecent->caption(), QStringLiteral("Recent Records"));
+    EXPECT_EQ(w->form().grpRecent->itemCount(), 0);
+    EXPECT_EQ(w->form().grpRecent->checkedIndex(), -1);
+    EXPECT_EQ(w->form().grpRecent->caption(), QStringLiteral("Recent Records"));
 }
 
 TEST_F(HistoryWindow, ClearOnAnEmptyGallerySaysNothingToClear) {
     open();
-    w->btnClear->trigger();
+    w->form().btnClear->trigger();
     settle();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("information"));
@@ -144,17 +146,17 @@ TEST_F(HistoryWindow, ClearAskedNoKeepsEverythingAndYesEmptiesTheHistoryOnly) {
         "All history records will be cleared form this list. \nYou will still have your recorded "
         "files on your hard disk. \n\nContinue?");
     dialogs.confirmAnswers = {false};
-    w->btnClear->trigger();
+    w->form().btnClear->trigger();
     settle();
     ASSERT_EQ(dialogs.ofKind(QStringLiteral("confirm")).size(), 1);
     EXPECT_EQ(dialogs.ofKind(QStringLiteral("confirm"))[0].text, confirmText);
     EXPECT_EQ(dialogs.ofKind(QStringLiteral("confirm"))[0].title, QStringLiteral("Confirm"));
-    EXPECT_EQ(w->grpRecent->itemCount(), 3);
+    EXPECT_EQ(w->form().grpRecent->itemCount(), 3);
 
     dialogs.confirmAnswers = {true};
-    w->btnClear->trigger();
+    w->form().btnClear->trigger();
     settle();
-    EXPECT_EQ(w->grpRecent->itemCount(), 0);
+    EXPECT_EQ(w->form().grpRecent->itemCount(), 0);
     EXPECT_TRUE(dbRows().isEmpty());
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
         EXPECT_TRUE(QFile::exists(recDir + QLatin1Char('/') + QLatin1String(name))) << name;
@@ -163,7 +165,7 @@ TEST_F(HistoryWindow, ClearAskedNoKeepsEverythingAndYesEmptiesTheHistoryOnly) {
 TEST_F(HistoryWindow, PreviewAndLocationWithoutACheckedItemWarn) {
     seedThree();
     open();
-    for (QAction* action : {w->btnopen, w->btnLoc}) {
+    for (QAction* action : {w->form().btnopen, w->form().btnLoc}) {
         dialogs.shown.clear();
         action->trigger();
         ASSERT_EQ(dialogs.shown.size(), 1) << action->objectName().toStdString();
@@ -178,12 +180,13 @@ TEST_F(HistoryWindow, PreviewAndLocationWithoutACheckedItemWarn) {
 TEST_F(HistoryWindow, PreviewPlaysTheCheckedRecordOnThePlayer) {
     seedThree();
     open();
-    w->grpRecent->setCheckedIndex(2);
-    w->btnopen->trigger();
+    w->form().grpRecent->setCheckedIndex(2);
+    w->form().btnopen->trigger();
     settle();
     EXPECT_EQ(engines.player->calls,
               (QStringList{QStringLiteral("OpenSourceW(%1/c.mp3,1000)").arg(recDir), "Play"}));
-    EXPECT_EQ(w->locateKey.toString(), QString::number(w->grpRecent->itemTag(2)));
+    EXPECT_EQ(w->records().locateKey().toString(),
+              QString::number(w->form().grpRecent->itemTag(2)));
     EXPECT_TRUE(engines.recorder->calls.filter(QStringLiteral("OpenSourceW")).isEmpty());
     EXPECT_TRUE(dialogs.shown.isEmpty());
 
@@ -202,20 +205,20 @@ void doubleClickAt(QListWidget* list, const QPoint& at) {
 TEST_F(HistoryWindow, ARealDoubleClickOnAnItemPreviewsThatRecord) {
     seedThree();
     open();
-    for (int i = 0; i < w->cxPageControl2->count(); ++i)
-        if (w->cxPageControl2->tabText(i) == QStringLiteral("Recent"))
-            w->cxPageControl2->setCurrentIndex(i);
+    for (int i = 0; i < w->form().cxPageControl2->count(); ++i)
+        if (w->form().cxPageControl2->tabText(i) == QStringLiteral("Recent"))
+            w->form().cxPageControl2->setCurrentIndex(i);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    QListWidget* list = w->grpRecent->list();
+    QListWidget* list = w->form().grpRecent->list();
     ASSERT_TRUE(list->isVisible());
-    w->grpRecent->setCheckedIndex(0);
+    w->form().grpRecent->setCheckedIndex(0);
 
     doubleClickAt(list, list->visualItemRect(list->item(1)).center());
     settle();
     EXPECT_EQ(engines.player->calls,
               (QStringList{QStringLiteral("OpenSourceW(%1/b.mp3,1000)").arg(recDir), "Play"}));
-    EXPECT_EQ(w->grpRecent->checkedIndex(), 1);
+    EXPECT_EQ(w->form().grpRecent->checkedIndex(), 1);
 
     // The empty area below the items plays nothing and asks nothing.
     engines.player->calls.clear();
@@ -232,11 +235,11 @@ TEST_F(HistoryWindow, ARealDoubleClickOnAnItemPreviewsThatRecord) {
 TEST_F(HistoryWindow, StopsEndsThePreview) {
     seedThree();
     open();
-    w->grpRecent->setCheckedIndex(2);
-    w->btnopen->trigger();
+    w->form().grpRecent->setCheckedIndex(2);
+    w->form().btnopen->trigger();
     settle();
     engines.player->calls.clear();
-    w->btnStops->trigger();
+    w->form().btnStops->trigger();
     EXPECT_EQ(engines.player->calls, (QStringList{"Stop", "Close"}));
 }
 
@@ -244,8 +247,8 @@ TEST_F(HistoryWindow, PreviewThatCannotPlaySaysSo) {
     seedThree();
     open();
     engines.player->failing = {QStringLiteral("OpenSourceW")};
-    w->grpRecent->setCheckedIndex(0);
-    w->btnopen->trigger();
+    w->form().grpRecent->setCheckedIndex(0);
+    w->form().btnopen->trigger();
     settle();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("warning"));
@@ -260,31 +263,31 @@ TEST_F(HistoryWindow, MissingFilesAreAnnouncedThenEveryMissingRowIsPruned) {
     // c.mp3 becomes a folder: a folder is not a recording.
     ASSERT_TRUE(QFile::remove(recDir + QStringLiteral("/c.mp3")));
     ASSERT_TRUE(QDir().mkdir(recDir + QStringLiteral("/c.mp3")));
-    w->grpRecent->setCheckedIndex(2);
-    w->btnLoc->trigger();
+    w->form().grpRecent->setCheckedIndex(2);
+    w->form().btnLoc->trigger();
     settle();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("information"));
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("File was moved, deleted or changed!\nI'm now "
                                                     "clearing non existing files........"));
     EXPECT_EQ(captions(), (QStringList{"b.mp3"}));
-    EXPECT_EQ(w->grpRecent->caption(), QStringLiteral("Recent Records [1]"));
+    EXPECT_EQ(w->form().grpRecent->caption(), QStringLiteral("Recent Records [1]"));
     EXPECT_TRUE(dialogs.ofKind(QStringLiteral("open")).isEmpty());
 
     // The same through Preview, now on the one row left.
     ASSERT_TRUE(QFile::remove(recDir + QStringLiteral("/b.mp3")));
-    w->grpRecent->setCheckedIndex(0);
-    w->btnopen->trigger();
+    w->form().grpRecent->setCheckedIndex(0);
+    w->form().btnopen->trigger();
     settle();
-    EXPECT_EQ(w->grpRecent->itemCount(), 0);
+    EXPECT_EQ(w->form().grpRecent->itemCount(), 0);
     EXPECT_EQ(engines.player->count(QStringLiteral("OpenSourceW")), 0);
 }
 
 TEST_F(HistoryWindow, LocationOpensTheRecordsFolder) {
     seedThree();
     open();
-    w->grpRecent->setCheckedIndex(0);
-    w->btnLoc->trigger();
+    w->form().grpRecent->setCheckedIndex(0);
+    w->form().btnLoc->trigger();
     settle();
     const auto opened = dialogs.texts(QStringLiteral("open"));
     ASSERT_EQ(opened.size(), 1);
@@ -304,9 +307,9 @@ TEST_F(HistoryWindow, AFileThatIsNoDatabaseWarnsOnceAndTheWindowCarriesOn) {
         << "the database's own reason follows on a second line";
     EXPECT_GT(dialogs.shown[0].text.split(QLatin1Char('\n')).value(1).size(), 3);
     EXPECT_FALSE(w->historyAvailable());
-    EXPECT_EQ(w->grpRecent->itemCount(), 0);
+    EXPECT_EQ(w->form().grpRecent->itemCount(), 0);
     dialogs.shown.clear();
-    w->btnClear->trigger();
+    w->form().btnClear->trigger();
     settle();
     EXPECT_EQ(dialogs.texts(QStringLiteral("information")), QStringList{"Nothing to clear!"});
 }
@@ -340,23 +343,23 @@ TEST_F(HistoryWindow, AForeignHistoryFileTurnsTheHistoryOffAndStaysUntouched) {
         ASSERT_EQ(dialogs.shown.size(), 1);
         EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("tblData lacks")))
             << dialogs.shown[0].text.toStdString();
-        EXPECT_EQ(w->grpRecent->itemCount(), 0);
+        EXPECT_EQ(w->form().grpRecent->itemCount(), 0);
         // A recording made now is kept, but nothing is written into the foreign file.
-        w->edtDestination->setText(recDir);
-        w->btnrecord->click();
+        w->form().edtDestination->setText(recDir);
+        w->form().btnrecord->click();
         ASSERT_TRUE(w->isRecording());
         ASSERT_TRUE(testenv::waitFor(
             [&] { return w->recordingControl()->phase() == RecordingController::Phase::Recording; },
             10000));
         dialogs.shown.clear();
-        w->btnstop->click();
+        w->form().btnstop->click();
         ASSERT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
         settle();
         EXPECT_TRUE(QFile::exists(w->recFileName));
         ASSERT_EQ(dialogs.shown.size(), 1);
         EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("not available")));
-        w->grpRecent->setCheckedIndex(0);
-        w->btnopen->trigger();
+        w->form().grpRecent->setCheckedIndex(0);
+        w->form().btnopen->trigger();
         settle();
         w.reset();
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -22,7 +22,7 @@ protected:
 
     TfrmVospaRecorder* openShown() {
         open();
-        w->edtDestination->setText(dest);
+        w->form().edtDestination->setText(dest);
         w->show();
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -48,35 +48,36 @@ TEST_F(KeysWindow, CtrlRPAndSActAsTheButtonsAndOnlyWhenTheyAreEnabled) {
     EXPECT_EQ(engines.recorder->count(QStringLiteral("Play")), 1);
 
     press(Qt::Key_P);
-    EXPECT_EQ(w->btnPause->text(), QStringLiteral("Resume"));
+    EXPECT_EQ(w->form().btnPause->text(), QStringLiteral("Resume"));
     EXPECT_EQ(engines.recorder->count(QStringLiteral("Pause")), 1);
     press(Qt::Key_P);
-    EXPECT_EQ(w->btnPause->text(), QStringLiteral("Pause"));
+    EXPECT_EQ(w->form().btnPause->text(), QStringLiteral("Pause"));
     EXPECT_EQ(engines.recorder->count(QStringLiteral("Resume")), 1);
 
     press(Qt::Key_S);
     ASSERT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
     settle();
     EXPECT_TRUE(QFile::exists(w->recFileName));
-    EXPECT_EQ(w->grpRecent->itemCount(), 1) << "Stop by key saves like the button";
+    EXPECT_EQ(w->form().grpRecent->itemCount(), 1) << "Stop by key saves like the button";
 
-    for (auto [button, key] : {std::pair{w->btnrecord, "Ctrl+R"}, std::pair{w->btnPause, "Ctrl+P"},
-                               std::pair{w->btnstop, "Ctrl+S"}})
+    for (auto [button, key] :
+         {std::pair{w->form().btnrecord, "Ctrl+R"}, std::pair{w->form().btnPause, "Ctrl+P"},
+          std::pair{w->form().btnstop, "Ctrl+S"}})
         EXPECT_TRUE(button->toolTip().contains(QLatin1String(key))) << key;
 }
 
 TEST_F(KeysWindow, EveryControlHasAnAccessibleName) {
     openShown();
     QStringList unnamed;
-    for (int page = 0; page < w->cxPageControl2->count(); ++page) {
-        w->cxPageControl2->setCurrentIndex(page);
+    for (int page = 0; page < w->form().cxPageControl2->count(); ++page) {
+        w->form().cxPageControl2->setCurrentIndex(page);
         const auto widgets = w->findChildren<QWidget*>();
         for (QWidget* c : widgets) {
             const bool control =
                 qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
                 (qobject_cast<QLineEdit*>(c) && !qobject_cast<QComboBox*>(c->parent())) ||
-                qobject_cast<LevelMeter*>(c) || c == w->lblFileInfo || c == w->lbldur ||
-                c == w->bvgcRecent || c == w->tsopenfolder;
+                qobject_cast<LevelMeter*>(c) || c == w->form().lblFileInfo ||
+                c == w->form().lbldur || c == w->form().bvgcRecent || c == w->form().tsopenfolder;
             if (!control || !c->isVisible()) continue;
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
             if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
@@ -84,20 +85,20 @@ TEST_F(KeysWindow, EveryControlHasAnAccessibleName) {
         }
     }
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
-    EXPECT_FALSE(QAccessible::queryAccessibleInterface(w->cmbDevice)
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(w->form().cmbDevice)
                      ->text(QAccessible::Description)
                      .isEmpty());
 }
 
 TEST_F(KeysWindow, TheMeterShowsTheEnginesPeaksOnlyWhileRecording) {
     openShown();
-    const QRect layoutBefore = w->btnMore->geometry();
+    const QRect layoutBefore = w->form().btnMore->geometry();
     EXPECT_FALSE(w->lvlMeter->isShowingLevels());
     engines.recorder->setPeaks(0.5f, 1.0f);
     testenv::spin(200);
     EXPECT_FALSE(w->lvlMeter->isShowingLevels()) << "idle shows no level";
 
-    w->btnrecord->click();
+    w->form().btnrecord->click();
     ASSERT_TRUE(testenv::waitFor([&] { return w->lvlMeter->isShowingLevels(); }, 1000));
     EXPECT_NEAR(w->lvlMeter->levelDb(0), -6.02, 0.05);
     EXPECT_NEAR(w->lvlMeter->levelDb(1), 0.0, 0.05);
@@ -110,28 +111,28 @@ TEST_F(KeysWindow, TheMeterShowsTheEnginesPeaksOnlyWhileRecording) {
     EXPECT_NEAR(w->lvlMeter->heldPeakDb(0), -6.02, 0.05) << "the peak is held";
     EXPECT_TRUE(w->lvlMeter->clipLit(1)) << "the clip mark stays lit for a second";
 
-    w->btnPause->click();
+    w->form().btnPause->click();
     EXPECT_FALSE(w->lvlMeter->isShowingLevels()) << "paused shows no level";
-    w->btnPause->click();
+    w->form().btnPause->click();
     EXPECT_TRUE(testenv::waitFor([&] { return w->lvlMeter->isShowingLevels(); }, 1000));
-    w->btnstop->click();
+    w->form().btnstop->click();
     EXPECT_FALSE(w->lvlMeter->isShowingLevels());
-    EXPECT_EQ(w->btnMore->geometry(), layoutBefore);
-    EXPECT_FALSE(w->lvlMeter->geometry().intersects(w->btnMore->geometry()));
-    EXPECT_TRUE(w->gbMain->rect().contains(w->lvlMeter->geometry()));
+    EXPECT_EQ(w->form().btnMore->geometry(), layoutBefore);
+    EXPECT_FALSE(w->lvlMeter->geometry().intersects(w->form().btnMore->geometry()));
+    EXPECT_TRUE(w->form().gbMain->rect().contains(w->lvlMeter->geometry()));
 }
 
 TEST_F(KeysWindow, FiveSilentSecondsWarnWithoutStoppingAndSoundClearsTheWarning) {
     useFakeClock = true;
     openShown();
     engines.recorder->setPeaks(0.0f, 0.0005f);  // about -66 dBFS: nothing a microphone would give
-    w->btnrecord->click();
+    w->form().btnrecord->click();
     ASSERT_TRUE(w->isRecording());
     advanceClock(4000);
     EXPECT_FALSE(w->stbSilence->isVisible()) << "too early";
     advanceClock(1100);
     ASSERT_TRUE(w->stbSilence->isVisible());
-    EXPECT_TRUE(w->stbSilence->text().contains(w->cmbDevice->currentText()));
+    EXPECT_TRUE(w->stbSilence->text().contains(w->form().cmbDevice->currentText()));
     EXPECT_TRUE(dialogs.shown.isEmpty()) << "the warning is not a box";
     EXPECT_TRUE(w->isRecording());
 
@@ -141,23 +142,23 @@ TEST_F(KeysWindow, FiveSilentSecondsWarnWithoutStoppingAndSoundClearsTheWarning)
     engines.recorder->setPeaks(0.0f, 0.0f);
     advanceClock(10000);
     EXPECT_FALSE(w->stbSilence->isVisible()) << "once sound was heard the watch is over";
-    w->btnstop->click();
+    w->form().btnstop->click();
 }
 
 TEST_F(KeysWindow, PausedTimeDoesNotCountAsSilence) {
     useFakeClock = true;
     openShown();
     engines.recorder->setPeaks(0.0f, 0.0f);
-    w->btnrecord->click();
+    w->form().btnrecord->click();
     advanceClock(3000);
-    w->btnPause->click();
+    w->form().btnPause->click();
     clockMs += 30000;  // paused: the level timer does not run
-    w->btnPause->click();
+    w->form().btnPause->click();
     advanceClock(1000);
     EXPECT_FALSE(w->stbSilence->isVisible()) << "about 4 s recorded so far";
     advanceClock(1100);
     EXPECT_TRUE(w->stbSilence->isVisible());
-    w->btnstop->click();
+    w->form().btnstop->click();
     EXPECT_FALSE(w->stbSilence->isVisible()) << "Stop clears the warning";
 }
 

@@ -162,46 +162,48 @@ TEST_F(WindowLayout, ItemListsAndEditableSelectors) {
         for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
         return out;
     };
-    EXPECT_EQ(items(w->cmdformat), (QStringList{"mp3", "ogg", "flac", "aac", "wav", "pcm"}));
-    EXPECT_EQ(items(w->cmbSkin), (QStringList{"Purple", "Blue", "Green", "Orange", "Yellow"}));
-    for (QComboBox* box : {w->cmdformat, w->cmbSkin, w->cmbDevice}) {
+    EXPECT_EQ(items(w->form().cmdformat), (QStringList{"mp3", "ogg", "flac", "aac", "wav", "pcm"}));
+    EXPECT_EQ(items(w->form().cmbSkin),
+              (QStringList{"Purple", "Blue", "Green", "Orange", "Yellow"}));
+    for (QComboBox* box : {w->form().cmdformat, w->form().cmbSkin, w->form().cmbDevice}) {
         EXPECT_TRUE(box->isEditable()) << box->objectName().toStdString();
         EXPECT_EQ(box->maxVisibleItems(), 8);
         EXPECT_EQ(box->insertPolicy(), QComboBox::NoInsert);
     }
     // With no settings file the format list shows the first item, not the layout's "wav".
-    EXPECT_EQ(w->cmdformat->currentText(), QStringLiteral("mp3"));
+    EXPECT_EQ(w->form().cmdformat->currentText(), QStringLiteral("mp3"));
 }
 
 TEST_F(WindowLayout, InitialStatesPagesAndTimers) {
     open();
-    EXPECT_TRUE(w->btnrecord->isEnabled());  // the fake recorder has two inputs
-    EXPECT_FALSE(w->btnPause->isEnabled());
-    EXPECT_FALSE(w->btnstop->isEnabled());
-    EXPECT_TRUE(w->btnMore->isEnabled());
-    EXPECT_FALSE(w->aiload->isActive());
+    EXPECT_TRUE(w->form().btnrecord->isEnabled());  // the fake recorder has two inputs
+    EXPECT_FALSE(w->form().btnPause->isEnabled());
+    EXPECT_FALSE(w->form().btnstop->isEnabled());
+    EXPECT_TRUE(w->form().btnMore->isEnabled());
+    EXPECT_FALSE(w->form().aiload->isActive());
     EXPECT_FALSE(w->tmrDur->isActive());
     EXPECT_TRUE(w->tmrDateTime->isActive());
     EXPECT_EQ(w->tmrDur->interval(), 1000);
     EXPECT_EQ(w->tmrDateTime->interval(), 1000);
-    EXPECT_FALSE(w->tsopenfolder->isChecked());
-    EXPECT_EQ(tagOf(w->btnPause), 0);
-    EXPECT_EQ(w->cxPageControl2->currentWidget(), w->cxTabSheet7);
-    EXPECT_EQ(w->cxPageControl3->currentWidget(), w->cxTabSheet5);
-    EXPECT_EQ(w->cxPageControl2->tabText(0), QStringLiteral("Recent"));
-    EXPECT_EQ(w->cxPageControl2->tabText(1), QStringLiteral("Settings"));
-    EXPECT_EQ(w->cxPageControl2->tabText(2), QStringLiteral("About"));
+    EXPECT_FALSE(w->form().tsopenfolder->isChecked());
+    EXPECT_EQ(tagOf(w->form().btnPause), 0);
+    EXPECT_EQ(w->form().cxPageControl2->currentWidget(), w->form().cxTabSheet7);
+    EXPECT_EQ(w->form().cxPageControl3->currentWidget(), w->form().cxTabSheet5);
+    EXPECT_EQ(w->form().cxPageControl2->tabText(0), QStringLiteral("Recent"));
+    EXPECT_EQ(w->form().cxPageControl2->tabText(1), QStringLiteral("Settings"));
+    EXPECT_EQ(w->form().cxPageControl2->tabText(2), QStringLiteral("About"));
     const QStringList inner{"About", "EULA", "3rd-Party", "3rd Party Licences"};
-    for (int i = 0; i < inner.size(); ++i) EXPECT_EQ(w->cxPageControl3->tabText(i), inner[i]);
+    for (int i = 0; i < inner.size(); ++i)
+        EXPECT_EQ(w->form().cxPageControl3->tabText(i), inner[i]);
     // The status panel stays empty until the clock's first tick, a second after start-up.
     EXPECT_EQ(w->stbPanel0->text(), QString());
     EXPECT_EQ(w->stbPanel0->minimumWidth(), 200);
-    EXPECT_EQ(w->grpRecent->imageTag(), 11);
-    EXPECT_EQ(w->grpRecent->itemCount(), 0);
-    for (QPushButton* b :
-         {w->btnrecord, w->btnPause, w->btnstop, w->btnMore, w->btnrefresh, w->btnDonate})
+    EXPECT_EQ(w->form().grpRecent->imageTag(), 11);
+    EXPECT_EQ(w->form().grpRecent->itemCount(), 0);
+    for (QPushButton* b : {w->form().btnrecord, w->form().btnPause, w->form().btnstop,
+                           w->form().btnMore, w->form().btnrefresh, w->form().btnDonate})
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
-    EXPECT_NE(w->btnFolder->focusPolicy(), Qt::NoFocus);
+    EXPECT_NE(w->form().btnFolder->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(WindowLayout, WindowFrameAndClientHeight) {
@@ -214,9 +216,9 @@ TEST_F(WindowLayout, WindowFrameAndClientHeight) {
     EXPECT_EQ(w->width(), 579);
     // Expanded at start-up by the expand rule: 110 + 27 + 23 + 370.
     EXPECT_EQ(w->height(), 530);
-    EXPECT_EQ(w->ribbon->height(), 27);
-    EXPECT_EQ(w->gbMain->height(), 110);
-    EXPECT_EQ(w->stbMain->height(), 23);
+    EXPECT_EQ(w->form().ribbon->height(), 27);
+    EXPECT_EQ(w->form().gbMain->height(), 110);
+    EXPECT_EQ(w->form().stbMain->height(), 23);
 }
 
 struct GeometryCase {
@@ -257,25 +259,25 @@ TEST_F(WindowLayout, GeometryOfPlacedControls) {
 TEST_F(WindowLayout, PopupMenuAndPictures) {
     open();
     QStringList order;
-    for (QAction* a : w->rMenu->actions()) order << a->objectName();
+    for (QAction* a : w->form().rMenu->actions()) order << a->objectName();
     EXPECT_EQ(order, (QStringList{"btnStops", "btnopen", "btnLoc", "btnClear"}));
-    for (GalleryControl* g : {w->bvgcRecent, w->dxRibbonBackstageViewGalleryControl3,
-                              w->dxRibbonBackstageViewGalleryControl4})
+    for (GalleryControl* g : {w->form().bvgcRecent, w->form().dxRibbonBackstageViewGalleryControl3,
+                              w->form().dxRibbonBackstageViewGalleryControl4})
         EXPECT_EQ(g->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_EQ(w->imgLst32->count(), 52);
     EXPECT_EQ(w->imgLst24->count(), 53);
-    EXPECT_FALSE(w->btnrecord->icon().isNull());
-    EXPECT_FALSE(w->btnPause->icon().isNull());
-    EXPECT_FALSE(w->btnstop->icon().isNull());
-    EXPECT_FALSE(w->btnMore->icon().isNull());
-    EXPECT_FALSE(w->btnFolder->icon().isNull());
-    EXPECT_FALSE(w->btnDonate->icon().isNull());
-    for (QAction* a : w->rMenu->actions()) EXPECT_FALSE(a->icon().isNull());
+    EXPECT_FALSE(w->form().btnrecord->icon().isNull());
+    EXPECT_FALSE(w->form().btnPause->icon().isNull());
+    EXPECT_FALSE(w->form().btnstop->icon().isNull());
+    EXPECT_FALSE(w->form().btnMore->icon().isNull());
+    EXPECT_FALSE(w->form().btnFolder->icon().isNull());
+    EXPECT_FALSE(w->form().btnDonate->icon().isNull());
+    for (QAction* a : w->form().rMenu->actions()) EXPECT_FALSE(a->icon().isNull());
 }
 
 TEST_F(WindowLayout, AboutPageTexts) {
     open();
-    const QStringList lines = w->cxMemo2->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = w->form().cxMemo2->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 9);
     EXPECT_EQ(lines[0], QStringLiteral("Vospa Audio  Recorder"));
     EXPECT_EQ(lines[1], QStringLiteral("v2.0 Ossery"));
@@ -287,14 +289,14 @@ TEST_F(WindowLayout, AboutPageTexts) {
     EXPECT_TRUE(lines[6].startsWith(QStringLiteral("Email : ")));
     EXPECT_EQ(lines[7], QString());
     EXPECT_FALSE(lines[8].isEmpty());
-    EXPECT_TRUE(w->cxMemo2->isReadOnly());
-    EXPECT_TRUE(w->cxRichEdit2->isReadOnly());
-    EXPECT_TRUE(w->cxRichEdit3->isReadOnly());
-    const QString licences = w->cxRichEdit3->toPlainText();
+    EXPECT_TRUE(w->form().cxMemo2->isReadOnly());
+    EXPECT_TRUE(w->form().cxRichEdit2->isReadOnly());
+    EXPECT_TRUE(w->form().cxRichEdit3->isReadOnly());
+    const QString licences = w->form().cxRichEdit3->toPlainText();
     for (const char* lib : {"Qt", "FFmpeg", "LAME", "Vorbis", "FLAC", "SQLite", "SimpleIni"})
         EXPECT_TRUE(licences.contains(QLatin1String(lib))) << lib;
-    EXPECT_FALSE(w->cxRichEdit2->toPlainText().isEmpty());
-    auto* credits = w->dxRibbonBackstageViewGalleryGroup5;
+    EXPECT_FALSE(w->form().cxRichEdit2->toPlainText().isEmpty());
+    auto* credits = w->form().dxRibbonBackstageViewGalleryGroup5;
     ASSERT_GE(credits->itemCount(), 1);
     EXPECT_EQ(credits->itemDescription(w->dxRibbonBackstageViewGalleryItem2),
               QStringLiteral("For proving us with free access to their library"));
@@ -345,7 +347,7 @@ TEST_F(Construction, FolderThatCannotBeCreatedWarnsAndAsksToQuit) {
     EXPECT_NE(engines.recorder, nullptr);
     EXPECT_NE(engines.player, nullptr);
     EXPECT_EQ(w->formatCodes.size(), 6);
-    EXPECT_EQ(w->cmbDevice->count(), 2);
+    EXPECT_EQ(w->form().cmbDevice->count(), 2);
 }
 
 }  // namespace

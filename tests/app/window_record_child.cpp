@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     SignalBridge signalBridge;
     QObject::connect(&signalBridge, &SignalBridge::terminationRequested, &window,
                      [&window] { window.close(); });
-    window.edtDestination->setText(QString::fromLocal8Bit(argv[2]));
-    window.cmdformat->setCurrentIndex(QByteArray(argv[3]).toInt());
+    window.form().edtDestination->setText(QString::fromLocal8Bit(argv[2]));
+    window.form().cmdformat->setCurrentIndex(QByteArray(argv[3]).toInt());
     window.show();
 
     // What the device list shows, each time it changes: "devices <count> selected <name> start
@@ -36,12 +36,12 @@ int main(int argc, char** argv) {
     bool started = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &window, [&] {
-        const QString now =
-            QStringLiteral("devices %1 selected %2 start %3")
-                .arg(window.cmbDevice->count())
-                .arg(window.cmbDevice->currentIndex() >= 0 ? window.cmbDevice->currentText()
-                                                           : QStringLiteral("-"))
-                .arg(window.btnrecord->isEnabled() ? 1 : 0);
+        const QString now = QStringLiteral("devices %1 selected %2 start %3")
+                                .arg(window.form().cmbDevice->count())
+                                .arg(window.form().cmbDevice->currentIndex() >= 0
+                                         ? window.form().cmbDevice->currentText()
+                                         : QStringLiteral("-"))
+                                .arg(window.form().btnrecord->isEnabled() ? 1 : 0);
         if (now != shown) {
             shown = now;
             std::printf("%s\n", qPrintable(now));
@@ -49,11 +49,11 @@ int main(int argc, char** argv) {
         }
         // The engine learns the inputs in the background: record once the tone is listed.
         if (!record || started) return;
-        const int tone = window.cmbDevice->findText(QStringLiteral("ToneMic"));
+        const int tone = window.form().cmbDevice->findText(QStringLiteral("ToneMic"));
         if (tone < 0) return;
         started = true;
-        window.cmbDevice->setCurrentIndex(tone);
-        window.btnrecord->click();
+        window.form().cmbDevice->setCurrentIndex(tone);
+        window.form().btnrecord->click();
         if (!window.isRecording()) QCoreApplication::exit(1);
     });
     watch.start(50);

@@ -18,8 +18,8 @@ protected:
 
     TfrmVospaRecorder* openReady(int formatIndex = 0) {
         open();
-        w->edtDestination->setText(dest);
-        w->cmdformat->setCurrentIndex(formatIndex);
+        w->form().edtDestination->setText(dest);
+        w->form().cmdformat->setCurrentIndex(formatIndex);
         dialogs.shown.clear();
         return w.get();
     }
@@ -29,7 +29,7 @@ protected:
     int historyRows() { return int(dbRows().size()); }
     // Start as the user does, then waits for the take's answer (it runs, or a box said why not).
     void start() {
-        w->btnrecord->click();
+        w->form().btnrecord->click();
         EXPECT_TRUE(testenv::waitFor(
             [&] { return w->recordingControl()->phase() != RecordingController::Phase::Preparing; },
             10000));
@@ -37,15 +37,16 @@ protected:
     }
     // Stop as the user does, then waits until the take is saved and the window idle again.
     void stop() {
-        w->btnstop->click();
+        w->form().btnstop->click();
         EXPECT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
         settle();
     }
     // Buttons, timer and indicator as one comparable state.
     std::tuple<bool, bool, bool, bool, bool, QString, int> state() const {
-        return {w->btnrecord->isEnabled(), w->btnPause->isEnabled(), w->btnstop->isEnabled(),
-                w->tmrDur->isActive(),     w->aiload->isActive(),    w->btnPause->text(),
-                tagOf(w->btnPause)};
+        return {w->form().btnrecord->isEnabled(), w->form().btnPause->isEnabled(),
+                w->form().btnstop->isEnabled(),   w->tmrDur->isActive(),
+                w->form().aiload->isActive(),     w->form().btnPause->text(),
+                tagOf(w->form().btnPause)};
     }
     static std::tuple<bool, bool, bool, bool, bool, QString, int> idle() {
         return {true, false, false, false, false, QStringLiteral("Pause"), 0};
@@ -63,7 +64,7 @@ TEST_F(RecordingWindow, StartCallsTheEngineInOrderForEveryFormat) {
                                 {3, "aac", 8}, {4, "wav", 3}, {5, "pcm", 4}};
     for (const auto& c : cases) {
         openReady(c.index);
-        w->cmbDevice->setCurrentIndex(1);
+        w->form().cmbDevice->setCurrentIndex(1);
         engines.recorder->calls.clear();
         start();
         const QString path = expectedPath(QString::fromLatin1(c.ext));
@@ -75,7 +76,7 @@ TEST_F(RecordingWindow, StartCallsTheEngineInOrderForEveryFormat) {
                          QStringLiteral("SetOutputFile(%1,%2,0)").arg(path).arg(c.code), "Play"}))
             << c.ext;
         EXPECT_EQ(w->recFileName, path);
-        EXPECT_EQ(w->lblFileInfo->text(),
+        EXPECT_EQ(w->form().lblFileInfo->text(),
                   QStringLiteral("Filename : Rec 05 03 2024 14 07 09.") + QLatin1String(c.ext));
         stop();
         QFile::remove(path);
@@ -89,22 +90,22 @@ TEST_F(RecordingWindow, StateTableThroughStartPauseResumeStop) {
     start();
     EXPECT_TRUE(w->isRecording());
     EXPECT_EQ(state(), std::make_tuple(false, true, true, true, true, QStringLiteral("Pause"), 0));
-    w->btnPause->click();
+    w->form().btnPause->click();
     EXPECT_EQ(state(),
               std::make_tuple(false, true, true, false, false, QStringLiteral("Resume"), 1));
-    w->btnPause->click();
+    w->form().btnPause->click();
     EXPECT_EQ(state(), std::make_tuple(false, true, true, true, true, QStringLiteral("Pause"), 0));
     EXPECT_EQ(engines.recorder->count(QStringLiteral("Pause")), 1);
     EXPECT_EQ(engines.recorder->count(QStringLiteral("Resume")), 1);
     // Stop while paused: while the take is saved nothing can be pressed and the window says
     // why; then the pause button is back in its first state.
     engines.recorder->finishAtOnce = false;
-    w->btnPause->click();
-    w->btnstop->click();
+    w->form().btnPause->click();
+    w->form().btnstop->click();
     EXPECT_TRUE(w->isSaving());
-    EXPECT_FALSE(w->btnrecord->isEnabled());
-    EXPECT_FALSE(w->btnPause->isEnabled());
-    EXPECT_FALSE(w->btnstop->isEnabled());
+    EXPECT_FALSE(w->form().btnrecord->isEnabled());
+    EXPECT_FALSE(w->form().btnPause->isEnabled());
+    EXPECT_FALSE(w->form().btnstop->isEnabled());
     EXPECT_FALSE(w->tmrDur->isActive());
     EXPECT_FALSE(w->stbSaving->isHidden());
     EXPECT_EQ(w->stbSaving->text(), QStringLiteral("Saving the recording..."));
@@ -127,14 +128,14 @@ TEST_F(RecordingWindow, APauseTheEngineRefusedChangesNothing) {
     openReady();
     start();
     engines.recorder->failing = {QStringLiteral("Pause")};
-    w->btnPause->click();
+    w->form().btnPause->click();
     EXPECT_EQ(state(), std::make_tuple(false, true, true, true, true, QStringLiteral("Pause"), 0));
     ASSERT_EQ(dialogs.ofKind(QStringLiteral("warning")).size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("could not be paused")));
     engines.recorder->failing.clear();
-    w->btnPause->click();
+    w->form().btnPause->click();
     engines.recorder->failing = {QStringLiteral("Resume")};
-    w->btnPause->click();
+    w->form().btnPause->click();
     EXPECT_EQ(state(),
               std::make_tuple(false, true, true, false, false, QStringLiteral("Resume"), 1));
     engines.recorder->failing.clear();
@@ -149,22 +150,22 @@ TEST_F(RecordingWindow, DurationCaptionShowsTheRecordedTime) {
     FakeEngine& engine = *engines.recorder;
     engine.frames = 65 * 44100;
     w->tmrDurTimer(w->tmrDur);
-    EXPECT_EQ(w->lbldur->text(), QStringLiteral("Duration : 1:5"));
+    EXPECT_EQ(w->form().lbldur->text(), QStringLiteral("Duration : 1:5"));
     // Ticks that bring no audio leave it where it is.
     for (int i = 0; i < 30; ++i) w->tmrDurTimer(w->tmrDur);
-    EXPECT_EQ(w->lbldur->text(), QStringLiteral("Duration : 1:5"));
+    EXPECT_EQ(w->form().lbldur->text(), QStringLiteral("Duration : 1:5"));
     engine.frames = 3600 * 44100 + 44099;
     w->tmrDurTimer(w->tmrDur);
-    EXPECT_EQ(w->lbldur->text(), QStringLiteral("Duration : 60:0"));
+    EXPECT_EQ(w->form().lbldur->text(), QStringLiteral("Duration : 60:0"));
     // At the end it shows the saved take's length.
     engine.outcome.framesWritten = 3601 * 44100;
     stop();
-    EXPECT_EQ(w->lbldur->text(), QStringLiteral("Duration : 60:1"));
+    EXPECT_EQ(w->form().lbldur->text(), QStringLiteral("Duration : 60:1"));
     // The next recording starts afresh.
     engine.frames = 44100;
     start();
     w->tmrDurTimer(w->tmrDur);
-    EXPECT_EQ(w->lbldur->text(), QStringLiteral("Duration : 0:1"));
+    EXPECT_EQ(w->form().lbldur->text(), QStringLiteral("Duration : 0:1"));
     stop();
 }
 
@@ -259,16 +260,17 @@ TEST_F(RecordingWindow, MissingChoicesAreRefusedBeforeTheEngineIsTouched) {
         const char* message;
     };
     const Case cases[] = {
-        {"empty destination", [](TfrmVospaRecorder* w) { w->edtDestination->setText(QString()); },
+        {"empty destination",
+         [](TfrmVospaRecorder* w) { w->form().edtDestination->setText(QString()); },
          "destination folder"},
-        {"no format", [](TfrmVospaRecorder* w) { w->cmdformat->setCurrentIndex(-1); },
+        {"no format", [](TfrmVospaRecorder* w) { w->form().cmdformat->setCurrentIndex(-1); },
          "output format"},
     };
     for (const auto& c : cases) {
         openReady();
         engines.recorder->calls.clear();
         c.arrange(w.get());
-        w->btnrecord->click();
+        w->form().btnrecord->click();
         ASSERT_EQ(dialogs.shown.size(), 1) << c.what;
         EXPECT_TRUE(dialogs.shown[0].text.contains(QLatin1String(c.message))) << c.what;
         EXPECT_TRUE(engines.recorder->calls.isEmpty()) << c.what;
@@ -280,7 +282,7 @@ TEST_F(RecordingWindow, MissingChoicesAreRefusedBeforeTheEngineIsTouched) {
 TEST_F(RecordingWindow, DestinationIsCreatedWhenMissingOrRefusedWhenItCannotBe) {
     openReady();
     const QString nested = dest + QStringLiteral("/new/sub");
-    w->edtDestination->setText(nested);
+    w->form().edtDestination->setText(nested);
     start();
     EXPECT_TRUE(w->isRecording());
     EXPECT_TRUE(w->recFileName.startsWith(nested + QLatin1Char('/')));
@@ -289,7 +291,7 @@ TEST_F(RecordingWindow, DestinationIsCreatedWhenMissingOrRefusedWhenItCannotBe) 
     QFile blocker(dest + QStringLiteral("/file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    w->edtDestination->setText(dest + QStringLiteral("/file/sub"));
+    w->form().edtDestination->setText(dest + QStringLiteral("/file/sub"));
     dialogs.shown.clear();
     start();
     EXPECT_FALSE(w->isRecording());
@@ -316,7 +318,7 @@ TEST_F(RecordingWindow, EngineErrorEndsTheRecordingLikeStopAndNamesTheCause) {
 TEST_F(RecordingWindow, ClosingDuringARecordingFinishesAndKeepsIt) {
     openReady();
     start();
-    w->btnPause->click();
+    w->form().btnPause->click();
     const QString path = w->recFileName;
     // The close waits for the take to be saved, with the event loop running.
     engines.recorder->finishAtOnce = false;
@@ -339,7 +341,7 @@ TEST_F(RecordingWindow, ClosingDuringARecordingFinishesAndKeepsIt) {
 
 TEST_F(RecordingWindow, OpenOutputFolderOnlyWhenItIsAnExistingFolder) {
     openReady();
-    w->tsopenfolder->setChecked(true);
+    w->form().tsopenfolder->setChecked(true);
     start();
     stop();
     EXPECT_EQ(dialogs.texts(QStringLiteral("open")), QStringList{dest});
@@ -347,7 +349,7 @@ TEST_F(RecordingWindow, OpenOutputFolderOnlyWhenItIsAnExistingFolder) {
     // Edited during the recording to something that is no folder: nothing is opened.
     dialogs.shown.clear();
     start();
-    w->edtDestination->setText(dest + QStringLiteral("/Rec 05 03 2024 14 07 09.mp3"));
+    w->form().edtDestination->setText(dest + QStringLiteral("/Rec 05 03 2024 14 07 09.mp3"));
     stop();
     EXPECT_TRUE(dialogs.texts(QStringLiteral("open")).isEmpty());
 }
@@ -368,8 +370,8 @@ TEST_F(RecordingWindow, ACutOffRecordingIsRecoveredAtTheNextStart) {
     const auto info = dialogs.ofKind(QStringLiteral("information"));
     ASSERT_EQ(info.size(), 1);
     EXPECT_TRUE(info[0].text.contains(path));
-    EXPECT_EQ(w->grpRecent->itemCount(), 1);
-    EXPECT_EQ(w->grpRecent->itemCaption(0), QFileInfo(path).fileName());
+    EXPECT_EQ(w->form().grpRecent->itemCount(), 1);
+    EXPECT_EQ(w->form().grpRecent->itemCaption(0), QFileInfo(path).fileName());
     EXPECT_FALSE(RecoveryJournal(dataDir).pending().has_value());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -409,10 +411,11 @@ TEST_F(RecordingWindow, DeviceListKeepsTheIndexOrFallsBackToTheFirst) {
         ini.close();
         open();
         QStringList listed;
-        for (int i = 0; i < w->cmbDevice->count(); ++i) listed << w->cmbDevice->itemText(i);
+        for (int i = 0; i < w->form().cmbDevice->count(); ++i)
+            listed << w->form().cmbDevice->itemText(i);
         EXPECT_EQ(listed, c.devices) << c.what;
-        EXPECT_EQ(w->cmbDevice->currentIndex(), c.expectedIndex) << c.what;
-        EXPECT_EQ(w->btnrecord->isEnabled(), c.startEnabled) << c.what;
+        EXPECT_EQ(w->form().cmbDevice->currentIndex(), c.expectedIndex) << c.what;
+        EXPECT_EQ(w->form().btnrecord->isEnabled(), c.startEnabled) << c.what;
         w.reset();
         QFile::remove(dataDir + QStringLiteral("/Data.ini"));
     }
@@ -423,49 +426,49 @@ TEST_F(RecordingWindow, DeviceListKeepsTheIndexOrFallsBackToTheFirst) {
 TEST_F(RecordingWindow, RefreshKeepsTheChosenInputByIdentityAndNeverEnablesStartWhileRecording) {
     engines.recorderDevices = {"A", "B", "C"};
     openReady();
-    w->cmbDevice->setCurrentIndex(1);
+    w->form().cmbDevice->setCurrentIndex(1);
     EXPECT_EQ(w->chosenInputId(), QStringLiteral("id:B"));
 
     // A device came before it: B is still the one chosen, at its new place.
     engines.recorder->devices = {"New", "A", "B", "C"};
-    w->btnrefresh->click();
-    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("B"));
-    EXPECT_EQ(w->cmbDevice->currentIndex(), 2);
-    EXPECT_TRUE(w->btnrecord->isEnabled());
+    w->form().btnrefresh->click();
+    EXPECT_EQ(w->form().cmbDevice->currentText(), QStringLiteral("B"));
+    EXPECT_EQ(w->form().cmbDevice->currentIndex(), 2);
+    EXPECT_TRUE(w->form().btnrecord->isEnabled());
 
     // Other devices in its place: nothing is chosen rather than one the user did not choose.
     engines.recorder->devices = {"X", "Y", "Z"};
-    w->btnrefresh->click();
-    EXPECT_EQ(w->cmbDevice->itemText(1), QStringLiteral("Y"));
-    EXPECT_EQ(w->cmbDevice->currentIndex(), -1);
-    EXPECT_FALSE(w->btnrecord->isEnabled());
+    w->form().btnrefresh->click();
+    EXPECT_EQ(w->form().cmbDevice->itemText(1), QStringLiteral("Y"));
+    EXPECT_EQ(w->form().cmbDevice->currentIndex(), -1);
+    EXPECT_FALSE(w->form().btnrecord->isEnabled());
     EXPECT_TRUE(w->stbInput->isVisible() || !w->stbInput->isHidden());
     EXPECT_TRUE(w->stbInput->toolTip().contains(QStringLiteral("\"B\" is not connected")))
         << w->stbInput->toolTip().toStdString();
 
     // The user picks another: that one is chosen now.
-    w->cmbDevice->setCurrentIndex(0);
+    w->form().cmbDevice->setCurrentIndex(0);
     EXPECT_EQ(w->chosenInputId(), QStringLiteral("id:X"));
-    EXPECT_TRUE(w->btnrecord->isEnabled());
+    EXPECT_TRUE(w->form().btnrecord->isEnabled());
     EXPECT_TRUE(w->stbInput->isHidden());
 
     start();
-    w->btnrefresh->click();
-    EXPECT_FALSE(w->btnrecord->isEnabled());
+    w->form().btnrefresh->click();
+    EXPECT_FALSE(w->form().btnrecord->isEnabled());
     stop();
-    EXPECT_TRUE(w->btnrecord->isEnabled());
+    EXPECT_TRUE(w->form().btnrecord->isEnabled());
 
     engines.recorder->devices = {};
-    w->btnrefresh->click();
-    EXPECT_EQ(w->cmbDevice->count(), 0);
-    EXPECT_EQ(w->cmbDevice->currentIndex(), -1);
-    EXPECT_FALSE(w->btnrecord->isEnabled());
+    w->form().btnrefresh->click();
+    EXPECT_EQ(w->form().cmbDevice->count(), 0);
+    EXPECT_EQ(w->form().cmbDevice->currentIndex(), -1);
+    EXPECT_FALSE(w->form().btnrecord->isEnabled());
 }
 
 TEST_F(RecordingWindow, ALostInputIsNotReplacedAndIsChosenAgainWhenItIsBack) {
     engines.recorderDevices = {"Speakers monitor", "USB Mic"};
     openReady();
-    w->cmbDevice->setCurrentIndex(1);
+    w->form().cmbDevice->setCurrentIndex(1);
     start();
     ASSERT_TRUE(w->isRecording());
     // The USB microphone is pulled out mid-recording; the system says so.
@@ -476,16 +479,16 @@ TEST_F(RecordingWindow, ALostInputIsNotReplacedAndIsChosenAgainWhenItIsBack) {
     EXPECT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
     settle();
     EXPECT_EQ(historyRows(), 1) << "the take up to the loss is kept";
-    EXPECT_EQ(w->cmbDevice->count(), 1) << "the list follows the system's";
-    EXPECT_EQ(w->cmbDevice->currentIndex(), -1) << "another input took the lost one's place";
-    EXPECT_FALSE(w->btnrecord->isEnabled());
+    EXPECT_EQ(w->form().cmbDevice->count(), 1) << "the list follows the system's";
+    EXPECT_EQ(w->form().cmbDevice->currentIndex(), -1) << "another input took the lost one's place";
+    EXPECT_FALSE(w->form().btnrecord->isEnabled());
     EXPECT_TRUE(w->stbInput->toolTip().contains(QStringLiteral("\"USB Mic\" is not connected")));
 
     // Plugged in again: chosen again by itself, and Start records it.
     engines.recorder->devices = {"USB Mic", "Speakers monitor"};
     engines.recorder->announceInputs();
-    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("USB Mic"));
-    EXPECT_TRUE(w->btnrecord->isEnabled());
+    EXPECT_EQ(w->form().cmbDevice->currentText(), QStringLiteral("USB Mic"));
+    EXPECT_TRUE(w->form().btnrecord->isEnabled());
     EXPECT_TRUE(w->stbInput->isHidden());
     engines.recorder->calls.clear();
     start();
@@ -503,8 +506,8 @@ TEST_F(RecordingWindow, ALostInputIsNotReplacedAndIsChosenAgainWhenItIsBack) {
     EXPECT_EQ(engines.recorder->count(QStringLiteral("Play")), 0);
     ASSERT_EQ(dialogs.ofKind(QStringLiteral("warning")).size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("no longer available")));
-    EXPECT_EQ(w->cmbDevice->count(), 1);
-    EXPECT_EQ(w->cmbDevice->currentIndex(), -1);
+    EXPECT_EQ(w->form().cmbDevice->count(), 1);
+    EXPECT_EQ(w->form().cmbDevice->currentIndex(), -1);
 }
 
 // The list follows the system's while idle and while recording: the server gone (empty list, and
@@ -512,30 +515,30 @@ TEST_F(RecordingWindow, ALostInputIsNotReplacedAndIsChosenAgainWhenItIsBack) {
 TEST_F(RecordingWindow, TheListFollowsTheSystemAndKeepsTheChoiceWhileTheServerIsAway) {
     engines.recorderDevices = {"Mic A", "Mic B"};
     openReady();
-    w->cmbDevice->setCurrentIndex(1);
+    w->form().cmbDevice->setCurrentIndex(1);
     FakeEngine& engine = *engines.recorder;
 
     engine.devices = {};
     engine.unavailableReason = QStringLiteral("No sound server is running");
     engine.announceInputs();
-    EXPECT_EQ(w->cmbDevice->count(), 0);
-    EXPECT_FALSE(w->btnrecord->isEnabled());
+    EXPECT_EQ(w->form().cmbDevice->count(), 0);
+    EXPECT_FALSE(w->form().btnrecord->isEnabled());
     EXPECT_EQ(w->stbInput->toolTip(), QStringLiteral("No sound server is running"));
     EXPECT_EQ(w->chosenInputId(), QStringLiteral("id:Mic B")) << "the choice is kept";
 
     engine.devices = {"Headset", "Mic A", "Mic B"};
     engine.unavailableReason.clear();
     engine.announceInputs();
-    EXPECT_EQ(w->cmbDevice->count(), 3);
-    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("Mic B"));
-    EXPECT_TRUE(w->btnrecord->isEnabled());
+    EXPECT_EQ(w->form().cmbDevice->count(), 3);
+    EXPECT_EQ(w->form().cmbDevice->currentText(), QStringLiteral("Mic B"));
+    EXPECT_TRUE(w->form().btnrecord->isEnabled());
     EXPECT_TRUE(w->stbInput->isHidden());
 
     start();
     engine.devices = {"Mic B", "Headset"};
     engine.announceInputs();
-    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("Mic B"));
-    EXPECT_FALSE(w->btnrecord->isEnabled()) << "Start while recording";
+    EXPECT_EQ(w->form().cmbDevice->currentText(), QStringLiteral("Mic B"));
+    EXPECT_FALSE(w->form().btnrecord->isEnabled()) << "Start while recording";
     stop();
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
@@ -549,7 +552,7 @@ TEST_F(RecordingWindow, ADeletedDestinationIsSaidAtOnceWithoutStoppingTheRecordi
         [&] { return !dialogs.ofKind(QStringLiteral("notice")).isEmpty(); }, 3000));
     EXPECT_TRUE(dialogs.ofKind(QStringLiteral("warning")).isEmpty()) << "nothing modal";
     EXPECT_TRUE(w->isRecording());
-    EXPECT_TRUE(w->btnstop->isEnabled());
+    EXPECT_TRUE(w->form().btnstop->isEnabled());
 }
 
 }  // namespace

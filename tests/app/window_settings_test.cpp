@@ -34,16 +34,16 @@ TEST_F(SettingsWindow, FirstRunUsesTheDefaultsAndCloseWritesEveryKeyInOrder) {
     open();
     EXPECT_EQ(w->pos(), QPoint(0, 0));
     EXPECT_EQ(
-        w->edtDestination->text(),
+        w->form().edtDestination->text(),
         QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::MusicLocation)));
-    EXPECT_EQ(w->cmbDevice->currentIndex(), 0);
-    EXPECT_EQ(w->cmdformat->currentText(), QStringLiteral("mp3"));
-    EXPECT_FALSE(w->tsopenfolder->isChecked());
-    EXPECT_EQ(w->cmbSkin->currentIndex(), 0);
-    EXPECT_EQ(w->ribbon->ColorSchemeAccent(), rcsaPurple);
-    EXPECT_EQ(tagOf(w->btnMore), 0);
-    EXPECT_TRUE(w->gbSecond->isVisibleTo(w.get()));
-    const QString music = w->edtDestination->text();
+    EXPECT_EQ(w->form().cmbDevice->currentIndex(), 0);
+    EXPECT_EQ(w->form().cmdformat->currentText(), QStringLiteral("mp3"));
+    EXPECT_FALSE(w->form().tsopenfolder->isChecked());
+    EXPECT_EQ(w->form().cmbSkin->currentIndex(), 0);
+    EXPECT_EQ(w->form().ribbon->ColorSchemeAccent(), rcsaPurple);
+    EXPECT_EQ(tagOf(w->form().btnMore), 0);
+    EXPECT_TRUE(w->form().gbSecond->isVisibleTo(w.get()));
+    const QString music = w->form().edtDestination->text();
     closeWindow();
     const QString expected =
         QStringLiteral(
@@ -61,35 +61,35 @@ TEST_F(SettingsWindow, FirstRunUsesTheDefaultsAndCloseWritesEveryKeyInOrder) {
 TEST_F(SettingsWindow, ChangedChoicesComeBackAtTheNextStart) {
     open();
     w->move(40, 60);
-    w->edtDestination->setText(QStringLiteral("/srv/audio"));
-    w->cmbDevice->setCurrentIndex(1);
-    w->cmdformat->setCurrentIndex(2);
-    w->tsopenfolder->setChecked(true);
-    w->cmbSkin->setCurrentIndex(3);
-    w->btnMore->click();
+    w->form().edtDestination->setText(QStringLiteral("/srv/audio"));
+    w->form().cmbDevice->setCurrentIndex(1);
+    w->form().cmdformat->setCurrentIndex(2);
+    w->form().tsopenfolder->setChecked(true);
+    w->form().cmbSkin->setCurrentIndex(3);
+    w->form().btnMore->click();
     closeWindow();
     open();
     EXPECT_EQ(w->pos(), QPoint(40, 60));
-    EXPECT_EQ(w->edtDestination->text(), QStringLiteral("/srv/audio"));
-    EXPECT_EQ(w->cmbDevice->currentIndex(), 1);
-    EXPECT_EQ(w->cmdformat->currentText(), QStringLiteral("flac"));
-    EXPECT_TRUE(w->tsopenfolder->isChecked());
-    EXPECT_EQ(w->cmbSkin->currentText(), QStringLiteral("Orange"));
-    EXPECT_EQ(w->ribbon->ColorSchemeAccent(), rcsaOrange);
-    EXPECT_EQ(tagOf(w->btnMore), 1);
-    EXPECT_FALSE(w->gbSecond->isVisibleTo(w.get()));
+    EXPECT_EQ(w->form().edtDestination->text(), QStringLiteral("/srv/audio"));
+    EXPECT_EQ(w->form().cmbDevice->currentIndex(), 1);
+    EXPECT_EQ(w->form().cmdformat->currentText(), QStringLiteral("flac"));
+    EXPECT_TRUE(w->form().tsopenfolder->isChecked());
+    EXPECT_EQ(w->form().cmbSkin->currentText(), QStringLiteral("Orange"));
+    EXPECT_EQ(w->form().ribbon->ColorSchemeAccent(), rcsaOrange);
+    EXPECT_EQ(tagOf(w->form().btnMore), 1);
+    EXPECT_FALSE(w->form().gbSecond->isVisibleTo(w.get()));
 }
 
 // Every choice reaches Data.ini as it is made, not only at close: a crash, a power cut or a killed
 // session keeps them. (The window goes away here without its close query, as in a crash.)
 TEST_F(SettingsWindow, ChoicesAreSavedAsTheyAreMadeAndSurviveACrash) {
     open();
-    w->edtDestination->setText(QStringLiteral("/srv/takes"));
-    w->cmbDevice->setCurrentIndex(1);
-    w->cmdformat->setCurrentIndex(3);
-    w->tsopenfolder->setChecked(true);
-    w->cmbSkin->setCurrentIndex(4);
-    w->btnMore->click();
+    w->form().edtDestination->setText(QStringLiteral("/srv/takes"));
+    w->form().cmbDevice->setCurrentIndex(1);
+    w->form().cmdformat->setCurrentIndex(3);
+    w->form().tsopenfolder->setChecked(true);
+    w->form().cmbSkin->setCurrentIndex(4);
+    w->form().btnMore->click();
     settle();
     const QByteArray saved = readIni();
     for (const char* line : {"Destination=/srv/takes", "DevID=1", "DevKey=id:Mic B", "Output=3",
@@ -97,12 +97,12 @@ TEST_F(SettingsWindow, ChoicesAreSavedAsTheyAreMadeAndSurviveACrash) {
         EXPECT_TRUE(saved.contains(line)) << line << "\n" << saved.toStdString();
     w.reset();  // no close query
     open();
-    EXPECT_EQ(w->edtDestination->text(), QStringLiteral("/srv/takes"));
-    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("Mic B"));
-    EXPECT_EQ(w->cmdformat->currentText(), QStringLiteral("aac"));
-    EXPECT_TRUE(w->tsopenfolder->isChecked());
-    EXPECT_EQ(w->cmbSkin->currentText(), QStringLiteral("Yellow"));
-    EXPECT_EQ(tagOf(w->btnMore), 1);
+    EXPECT_EQ(w->form().edtDestination->text(), QStringLiteral("/srv/takes"));
+    EXPECT_EQ(w->form().cmbDevice->currentText(), QStringLiteral("Mic B"));
+    EXPECT_EQ(w->form().cmdformat->currentText(), QStringLiteral("aac"));
+    EXPECT_TRUE(w->form().tsopenfolder->isChecked());
+    EXPECT_EQ(w->form().cmbSkin->currentText(), QStringLiteral("Yellow"));
+    EXPECT_EQ(tagOf(w->form().btnMore), 1);
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
@@ -134,9 +134,10 @@ TEST_F(SettingsWindow, TheInputIsRememberedByIdentityNotByPosition) {
         writeIni(c.ini);
         engines.recorderDevices = c.devices;
         open();
-        EXPECT_EQ(w->cmbDevice->currentIndex() >= 0 ? w->cmbDevice->currentText() : QString(),
+        EXPECT_EQ(w->form().cmbDevice->currentIndex() >= 0 ? w->form().cmbDevice->currentText()
+                                                           : QString(),
                   c.selected);
-        EXPECT_EQ(w->btnrecord->isEnabled(), !c.selected.isEmpty());
+        EXPECT_EQ(w->form().btnrecord->isEnabled(), !c.selected.isEmpty());
         if (c.selected.isEmpty()) {
             EXPECT_FALSE(w->stbInput->isHidden());
             EXPECT_TRUE(
@@ -145,8 +146,8 @@ TEST_F(SettingsWindow, TheInputIsRememberedByIdentityNotByPosition) {
             // Plugged in: chosen again by itself.
             engines.recorder->devices = {"Headset", "Mic A", "Mic B"};
             engines.recorder->announceInputs();
-            EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("Mic B"));
-            EXPECT_TRUE(w->btnrecord->isEnabled());
+            EXPECT_EQ(w->form().cmbDevice->currentText(), QStringLiteral("Mic B"));
+            EXPECT_TRUE(w->form().btnrecord->isEnabled());
             EXPECT_TRUE(w->stbInput->isHidden());
         }
         closeWindow();
@@ -158,23 +159,23 @@ TEST_F(SettingsWindow, TheInputIsRememberedByIdentityNotByPosition) {
 // is -1 as always, and the input chosen is still the one the next start looks for.
 TEST_F(SettingsWindow, AnInputAwayAtCloseIsStillTheOneChosenNextTime) {
     open();
-    w->cmbDevice->setCurrentIndex(1);
+    w->form().cmbDevice->setCurrentIndex(1);
     engines.recorder->devices = {};
     engines.recorder->announceInputs();
     closeWindow();
     EXPECT_TRUE(readIni().contains("DevID=-1")) << readIni().toStdString();
     EXPECT_TRUE(readIni().contains("DevKey=id:Mic B")) << readIni().toStdString();
     open();
-    EXPECT_EQ(w->cmbDevice->currentText(), QStringLiteral("Mic B"));
+    EXPECT_EQ(w->form().cmbDevice->currentText(), QStringLiteral("Mic B"));
 }
 
 TEST_F(SettingsWindow, NamesInOtherLetterCasesAreRead) {
     writeIni("[form]\nleft=12\nTOP=34\n[directory]\nDESTINATION=/x\nFolder=1\n[Skin]\nID=2\n");
     open();
     EXPECT_EQ(w->pos(), QPoint(12, 34));
-    EXPECT_EQ(w->edtDestination->text(), QStringLiteral("/x"));
-    EXPECT_TRUE(w->tsopenfolder->isChecked());
-    EXPECT_EQ(w->ribbon->ColorSchemeAccent(), rcsaGreen);
+    EXPECT_EQ(w->form().edtDestination->text(), QStringLiteral("/x"));
+    EXPECT_TRUE(w->form().tsopenfolder->isChecked());
+    EXPECT_EQ(w->form().ribbon->ColorSchemeAccent(), rcsaGreen);
 }
 
 TEST_F(SettingsWindow, CollapseValuesAndTheHeightRules) {
@@ -187,9 +188,9 @@ TEST_F(SettingsWindow, CollapseValuesAndTheHeightRules) {
          {Case{"0", 0, 530}, Case{"1", 1, 161}, Case{"7", 1, 161}, Case{"nonsense", 0, 530}}) {
         writeIni(QByteArray("[FORMSIZE]\ncollapse=") + c.stored + "\n");
         open();
-        EXPECT_EQ(tagOf(w->btnMore), c.tag) << c.stored;
+        EXPECT_EQ(tagOf(w->form().btnMore), c.tag) << c.stored;
         EXPECT_EQ(w->height(), c.height) << c.stored;
-        EXPECT_EQ(w->gbSecond->isVisibleTo(w.get()), c.tag == 0) << c.stored;
+        EXPECT_EQ(w->form().gbSecond->isVisibleTo(w.get()), c.tag == 0) << c.stored;
         w.reset();
     }
 }
@@ -197,29 +198,29 @@ TEST_F(SettingsWindow, CollapseValuesAndTheHeightRules) {
 TEST_F(SettingsWindow, MoreTwiceReturnsToTheSameStateAndHeight) {
     open();
     const int expandedHeight = w->height();
-    w->btnMore->click();
+    w->form().btnMore->click();
     EXPECT_EQ(w->height(), 161);
-    EXPECT_EQ(tagOf(w->btnMore), 1);
-    EXPECT_EQ(w->btnMore->text(), QStringLiteral("More"));
-    w->btnMore->click();
+    EXPECT_EQ(tagOf(w->form().btnMore), 1);
+    EXPECT_EQ(w->form().btnMore->text(), QStringLiteral("More"));
+    w->form().btnMore->click();
     EXPECT_EQ(w->height(), expandedHeight);
-    EXPECT_EQ(tagOf(w->btnMore), 0);
+    EXPECT_EQ(tagOf(w->form().btnMore), 0);
     EXPECT_EQ(w->width(), 579);
 }
 
 TEST_F(SettingsWindow, AnEmptyDestinationStaysEmpty) {
     writeIni("[Directory]\nDestination=\n");
     open();
-    EXPECT_EQ(w->edtDestination->text(), QString());
+    EXPECT_EQ(w->form().edtDestination->text(), QString());
 }
 
 TEST_F(SettingsWindow, StoredIndexesOutsideTheListsSelectNothing) {
     writeIni("[FORMAT]\nOutput=9\n[SKIN]\nid=-1\n[DEVICE]\nDevID=99\n");
     open();
-    EXPECT_EQ(w->cmdformat->currentIndex(), -1);
-    EXPECT_EQ(w->cmbSkin->currentIndex(), -1);
-    EXPECT_EQ(w->ribbon->ColorSchemeAccent(), rcsaPurple);
-    EXPECT_EQ(w->cmbDevice->currentIndex(), 0);
+    EXPECT_EQ(w->form().cmdformat->currentIndex(), -1);
+    EXPECT_EQ(w->form().cmbSkin->currentIndex(), -1);
+    EXPECT_EQ(w->form().ribbon->ColorSchemeAccent(), rcsaPurple);
+    EXPECT_EQ(w->form().cmbDevice->currentIndex(), 0);
     closeWindow();
     const QString text = QString::fromUtf8(readIni()).remove(QLatin1Char(' '));
     EXPECT_TRUE(text.contains(QStringLiteral("Output=-1")));
@@ -232,9 +233,9 @@ TEST_F(SettingsWindow, GarbageSettingsFileGivesTheDefaults) {
     for (auto& b : junk) b = char(rng->bounded(256));
     writeIni(junk);
     open();
-    EXPECT_EQ(w->cmdformat->currentIndex(), 0);
-    EXPECT_EQ(w->cmbSkin->currentIndex(), 0);
-    EXPECT_EQ(tagOf(w->btnMore), 0);
+    EXPECT_EQ(w->form().cmdformat->currentIndex(), 0);
+    EXPECT_EQ(w->form().cmbSkin->currentIndex(), 0);
+    EXPECT_EQ(tagOf(w->form().btnMore), 0);
 }
 
 TEST_F(SettingsWindow, ASettingsFileThatCannotBeWrittenWarnsAndTheWindowStillCloses) {
@@ -256,7 +257,7 @@ TEST_F(SettingsWindow, ASecondCloseQueryWritesAgainSafely) {
     open();
     bool canClose = true;
     w->FormCloseQuery(w.get(), canClose);
-    w->cmdformat->setCurrentIndex(5);
+    w->form().cmdformat->setCurrentIndex(5);
     w->FormCloseQuery(w.get(), canClose);
     EXPECT_TRUE(canClose);
     EXPECT_TRUE(
@@ -272,9 +273,9 @@ TEST_F(SettingsWindow, TheWindowKeepsItsWidthWhateverAsksToResizeIt) {
     w->resize(400, 200);
     QTest::qWait(50);
     EXPECT_EQ(w->width(), width);
-    w->btnMore->click();
+    w->form().btnMore->click();
     EXPECT_EQ(w->width(), width) << "collapsing changes only the height";
-    w->btnMore->click();
+    w->form().btnMore->click();
     EXPECT_EQ(w->width(), width);
 }
 
@@ -283,14 +284,14 @@ TEST_F(SettingsWindow, EachSkinIndexGivesItsAccent) {
     const std::pair<int, RibbonAccent> table[] = {
         {0, rcsaPurple}, {1, rcsaBlue}, {2, rcsaGreen}, {3, rcsaOrange}, {4, rcsaYellow}};
     for (const auto& [index, accent] : table) {
-        w->cmbSkin->setCurrentIndex(index);
-        EXPECT_EQ(w->ribbon->ColorSchemeAccent(), accent) << index;
+        w->form().cmbSkin->setCurrentIndex(index);
+        EXPECT_EQ(w->form().ribbon->ColorSchemeAccent(), accent) << index;
     }
     // Typed text that names no item leaves the accent alone.
-    w->cmbSkin->setCurrentIndex(-1);
-    w->cmbSkin->setEditText(QStringLiteral("Teal"));
-    EXPECT_EQ(w->ribbon->ColorSchemeAccent(), rcsaYellow);
-    EXPECT_TRUE(w->stbMain->styleSheet().contains(accentColor(rcsaYellow).name()));
+    w->form().cmbSkin->setCurrentIndex(-1);
+    w->form().cmbSkin->setEditText(QStringLiteral("Teal"));
+    EXPECT_EQ(w->form().ribbon->ColorSchemeAccent(), rcsaYellow);
+    EXPECT_TRUE(w->form().stbMain->styleSheet().contains(accentColor(rcsaYellow).name()));
 }
 
 TEST_F(SettingsWindow, ClockShowsDateAndTimeInTheStatusBar) {
@@ -305,27 +306,27 @@ TEST_F(SettingsWindow, ClockShowsDateAndTimeInTheStatusBar) {
 
 TEST_F(SettingsWindow, ChangeFolderTakesAConfirmedFolderAndIgnoresCancel) {
     open();
-    w->edtDestination->setText(QStringLiteral("/before"));
+    w->form().edtDestination->setText(QStringLiteral("/before"));
     dialogs.folderAnswer.reset();
-    w->btnFolder->click();
-    EXPECT_EQ(w->edtDestination->text(), QStringLiteral("/before"));
+    w->form().btnFolder->click();
+    EXPECT_EQ(w->form().edtDestination->text(), QStringLiteral("/before"));
     EXPECT_EQ(dialogs.lastFolderStart, QDir::currentPath()) << "not primed with the destination";
     dialogs.folderAnswer = QStringLiteral("/chosen");
-    w->btnFolder->click();
-    EXPECT_EQ(w->edtDestination->text(), QStringLiteral("/chosen"));
-    w->btnFolder->click();
+    w->form().btnFolder->click();
+    EXPECT_EQ(w->form().edtDestination->text(), QStringLiteral("/chosen"));
+    w->form().btnFolder->click();
     EXPECT_EQ(dialogs.lastFolderStart, QStringLiteral("/chosen"));
 }
 
 TEST_F(SettingsWindow, DonateShowsTheBoxAndChangesNothing) {
     open();
-    const QString destination = w->edtDestination->text();
-    w->btnDonate->click();
+    const QString destination = w->form().edtDestination->text();
+    w->form().btnDonate->click();
     const auto inputs = dialogs.ofKind(QStringLiteral("input"));
     ASSERT_EQ(inputs.size(), 1);
     EXPECT_EQ(inputs[0].title, QStringLiteral("Donate via PayPal"));
     EXPECT_TRUE(inputs[0].text.startsWith(QStringLiteral("Donate any amount via PayPal to : |")));
-    EXPECT_EQ(w->edtDestination->text(), destination);
+    EXPECT_EQ(w->form().edtDestination->text(), destination);
     EXPECT_EQ(dialogs.shown.size(), 1);
 }
 
@@ -373,11 +374,11 @@ void typeInto(QComboBox* box, const QString& text) {
 TEST_F(SettingsWindow, TypedTextInTheListsIsTheSelectionAtOnce) {
     QString dest = testenv::makeTempDir(QStringLiteral("dest"));
     open();
-    w->edtDestination->setText(dest);
-    w->cmdformat->setCurrentIndex(0);  // mp3
-    typeInto(w->cmdformat, QStringLiteral("wav"));
-    EXPECT_EQ(w->cmdformat->currentIndex(), 4);
-    QTest::mouseClick(w->btnrecord, Qt::LeftButton);
+    w->form().edtDestination->setText(dest);
+    w->form().cmdformat->setCurrentIndex(0);  // mp3
+    typeInto(w->form().cmdformat, QStringLiteral("wav"));
+    EXPECT_EQ(w->form().cmdformat->currentIndex(), 4);
+    QTest::mouseClick(w->form().btnrecord, Qt::LeftButton);
     ASSERT_TRUE(w->isRecording());
     ASSERT_TRUE(testenv::waitFor(
         [&] { return engines.recorder->count(QStringLiteral("Play")) == 1; }, 10000));
@@ -385,19 +386,20 @@ TEST_F(SettingsWindow, TypedTextInTheListsIsTheSelectionAtOnce) {
                     .value(0)
                     .endsWith(QStringLiteral(".wav,3,0)")))
         << engines.recorder->calls.join(' ').toStdString();
-    QTest::mouseClick(w->btnstop, Qt::LeftButton);
+    QTest::mouseClick(w->form().btnstop, Qt::LeftButton);
     ASSERT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
 
-    typeInto(w->cmbSkin, QStringLiteral("green"));
-    EXPECT_EQ(w->cmbSkin->currentIndex(), 2);
-    EXPECT_EQ(w->ribbon->ColorSchemeAccent(), rcsaGreen);
+    typeInto(w->form().cmbSkin, QStringLiteral("green"));
+    EXPECT_EQ(w->form().cmbSkin->currentIndex(), 2);
+    EXPECT_EQ(w->form().ribbon->ColorSchemeAccent(), rcsaGreen);
 
     // Text that names no format selects none: Start refuses, and close saves -1.
-    typeInto(w->cmdformat, QStringLiteral("wma"));
-    EXPECT_EQ(w->cmdformat->currentIndex(), -1);
-    EXPECT_EQ(w->cmdformat->currentText(), QStringLiteral("wma")) << "the typing stays as typed";
+    typeInto(w->form().cmdformat, QStringLiteral("wma"));
+    EXPECT_EQ(w->form().cmdformat->currentIndex(), -1);
+    EXPECT_EQ(w->form().cmdformat->currentText(), QStringLiteral("wma"))
+        << "the typing stays as typed";
     dialogs.shown.clear();
-    QTest::mouseClick(w->btnrecord, Qt::LeftButton);
+    QTest::mouseClick(w->form().btnrecord, Qt::LeftButton);
     EXPECT_FALSE(w->isRecording());
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("output format")));
@@ -416,9 +418,10 @@ TEST_F(SettingsWindow, ALongDestinationIsKeptWholeAndStartSaysWhenItIsTooLong) {
     while (deep.size() < 4200) deep += QStringLiteral("/") + QString(200, u'd');
     writeIni(QStringLiteral("[Directory]\nDestination=%1\n").arg(deep).toUtf8());
     open();
-    EXPECT_EQ(w->edtDestination->text(), deep) << "cut to " << w->edtDestination->text().size();
+    EXPECT_EQ(w->form().edtDestination->text(), deep)
+        << "cut to " << w->form().edtDestination->text().size();
     engines.recorder->calls.clear();
-    QTest::mouseClick(w->btnrecord, Qt::LeftButton);
+    QTest::mouseClick(w->form().btnrecord, Qt::LeftButton);
     EXPECT_FALSE(w->isRecording());
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("too long")))
