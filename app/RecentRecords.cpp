@@ -112,12 +112,12 @@ void RecentRecords::warn(const QString& text) {
     m_dialogs->warning(m_boxParent, kWarningTitle, text);
 }
 
-bool RecentRecords::locateRecord(int id, HistoryRow* found) {
+bool RecentRecords::locateRecord(int id, HistoryRow* found, bool isLocate) {
     if (id < 0) {
         warn(kSelectItem);
         return false;
     }
-    m_locateKey = QString::number(id);
+    if (isLocate) m_locateKey = QString::number(id);
     const HistoryRow* r = row(id);
     if (!r) {
         warn(QStringLiteral("The selected record is no longer in the history."));
@@ -129,7 +129,7 @@ bool RecentRecords::locateRecord(int id, HistoryRow* found) {
 
 void RecentRecords::withExistingRecord(int id, std::function<void(const HistoryRow&)> then) {
     HistoryRow found;
-    if (!locateRecord(id, &found)) return;
+    if (!locateRecord(id, &found, true)) return;
     // Looked at away from this thread: the file may sit on a network folder that hangs.
     ++m_pending;
     const QString path = found.filepath;
@@ -198,6 +198,16 @@ void RecentRecords::pruneMissing() {
 }
 
 // ---- Rename ----
+
+bool RecentRecords::canRename(int id) {
+    HistoryRow r;
+    if (!locateRecord(id, &r)) return false;
+    if (m_busyFile && m_busyFile() == r.filepath) {
+        warn(QStringLiteral("The recording is still being made."));
+        return false;
+    }
+    return true;
+}
 
 QString RecentRecords::editableName(int id) const {
     const HistoryRow* r = row(id);

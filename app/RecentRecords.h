@@ -65,6 +65,8 @@ public:
     void clear(int itemCount);
     void pruneMissing();
 
+    // Whether record `id` may be renamed now; false after telling the user why not.
+    bool canRename(int id);
     // The part of the record's file name the user may change: the name without its extension.
     QString editableName(int id) const;
     // Why `name` cannot be a new name for record `id`, or an empty text when it can be tried.
@@ -100,8 +102,9 @@ private:
         HistoryRow row;
         QString trashPath;
     };
-    // The checked record, or false after telling the user there is none.
-    bool locateRecord(int id, HistoryRow* row);
+    // The checked record, or false after telling the user there is none. Preview and Location
+    // (isLocate) leave its key in locateKey().
+    bool locateRecord(int id, HistoryRow* row, bool isLocate = false);
     // Runs `then` with the record's row once its file was seen to exist (away from this
     // thread); a missing file is announced and pruned.
     void withExistingRecord(int id, std::function<void(const HistoryRow&)> then);

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "RecentGallery.h"
 #include "RecentRecords.h"
+#include "RecordDetails.h"
 #include "RecordingFormats.h"
 #include "SettingsSaver.h"
 #include "SingleInstance.h"
@@ -17,6 +18,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -25,15 +27,19 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
 
 TfrmVospaRecorder* frmVospaRecorder = nullptr;
 
@@ -44,6 +50,8 @@ const QString kInformationTitle = QStringLiteral("Information");
 const QString kDonationAddress = QStringLiteral("donate@quorvel.example");
 // How long a passing remark stays in the status bar.
 constexpr int kStatusNoteMs = 6000;
+// How long the notice of a record moved to the trash offers its Undo button.
+constexpr int kUndoNoticeMs = 8000;
 const QString kSaving = QStringLiteral("Saving the recording...");
 
 // Position in the accent selector -> the title strip's accent.
@@ -147,8 +155,32 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     formatCodes = formats::codes();
     m_history = std::make_unique<HistoryService>(settingsDir);
     m_records = std::make_unique<RecentRecords>(m_history.get(), player.get(), m_dialogs, this);
+    m_records->setBusyFile([this] { return m_control ? m_control->currentPath() : QString(); });
     connect(m_records.get(), &RecentRecords::rowsChanged, this,
             [this] { tblRecordsAfterOpen(this); });
+    connect(m_records.get(), &RecentRecords::trashed, this, [this](const QString& name) {
+        ui.stbMain->showMessage(QStringLiteral("Moved \"%1\" to the trash").arg(name));
+        btnUndoTrash->show();
+        m_undoNoticeTimer->start();
+    });
+    connect(m_records.get(), &RecentRecords::restored, this, [this](int id) {
+        m_undoNoticeTimer->stop();
+        btnUndoTrash->hide();
+        ui.stbMain->clearMessage();
+        showRecord(id);
+    });
+    connect(m_records.get(), &RecentRecords::renamed, this, [this](int id) { showRecord(id); });
+    m_details = new RecordDetails(this);
+    connect(m_details, &RecordDetails::ready, this, [this](const QString& path) {
+        // A tooltip already showing for this file gets its facts now.
+        QListWidget* list = ui.grpRecent->list();
+        if (!QToolTip::isVisible() || !list->underMouse()) return;
+        const QListWidgetItem* item = list->itemAt(list->viewport()->mapFromGlobal(QCursor::pos()));
+        if (!item || ui.grpRecent->itemFile(list->row(item)) != path) return;
+        const QString text = m_details->toolTip(path);
+        ui.grpRecent->setItemToolTip(list->row(item), text);
+        QToolTip::showText(QCursor::pos(), text, list->viewport());
+    });
     m_control = std::make_unique<RecordingController>(recorder.get(), m_history.get(), settingsDir);
     connect(m_control.get(), &RecordingController::started, this,
             &TfrmVospaRecorder::onTakeStarted);
@@ -249,6 +281,16 @@ void TfrmVospaRecorder::fillStaticContent() {
     stbSaving->setObjectName(QStringLiteral("stbSaving"));
     stbSaving->hide();
     ui.stbMain->addPermanentWidget(stbSaving);
+    // Beside the notice of a record moved to the trash, while it shows.
+    btnUndoTrash = new QToolButton(ui.stbMain);
+    btnUndoTrash->setObjectName(QStringLiteral("btnUndoTrash"));
+    btnUndoTrash->setText(QStringLiteral("Undo"));
+    btnUndoTrash->setAutoRaise(true);
+    btnUndoTrash->hide();
+    ui.stbMain->addPermanentWidget(btnUndoTrash);
+    m_undoNoticeTimer = new QTimer(this);
+    m_undoNoticeTimer->setSingleShot(true);
+    m_undoNoticeTimer->setInterval(kUndoNoticeMs);
     m_settingsTimer = new QTimer(this);
     m_settingsTimer->setSingleShot(true);
     m_settingsTimer->setInterval(kSettingsSaveDelayMs);
@@ -275,6 +317,8 @@ void TfrmVospaRecorder::fillStaticContent() {
     ui.btnDonate->setIcon(icons::donateGlyph());
     ui.btnopen->setIcon(imgLst24->pixmap(8));
     ui.btnStops->setIcon(imgLst24->pixmap(10));
+    ui.btnRename->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui.btnTrash->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     ui.btnClear->setIcon(imgLst24->pixmap(14));
     ui.btnLoc->setIcon(imgLst24->pixmap(52));
     for (QAction* a : {ui.btnClear, ui.btnLoc, ui.btnopen, ui.btnStops}) a->setParent(barMan);
@@ -314,6 +358,23 @@ void TfrmVospaRecorder::bindHandlers() {
     connect(ui.btnLoc, &QAction::triggered, this, [this] { btnLocClick(ui.btnLoc); });
     connect(ui.btnopen, &QAction::triggered, this, [this] { btnopenClick(ui.btnopen); });
     connect(ui.btnStops, &QAction::triggered, this, [this] { btnStopsClick(ui.btnStops); });
+    // Their keys work where the records are: a Delete typed in a text field deletes text.
+    ui.bvgcRecent->addActions({ui.btnRename, ui.btnTrash});
+    addAction(ui.btnUndo);
+    connect(ui.btnRename, &QAction::triggered, this, [this] { btnRenameClick(ui.btnRename); });
+    connect(ui.btnTrash, &QAction::triggered, this, [this] { btnTrashClick(ui.btnTrash); });
+    connect(ui.btnUndo, &QAction::triggered, this, [this] { btnUndoClick(ui.btnUndo); });
+    connect(btnUndoTrash, &QToolButton::clicked, this, [this] { btnUndoClick(btnUndoTrash); });
+    connect(m_undoNoticeTimer, &QTimer::timeout, this, [this] {
+        btnUndoTrash->hide();
+        ui.stbMain->clearMessage();
+    });
+    connect(ui.grpRecent, &GalleryGroup::itemEdited, this, [this](int index, const QString& text) {
+        m_records->rename(ui.grpRecent->itemTag(index), text);
+    });
+    connect(ui.grpRecent, &GalleryGroup::toolTipWanted, this, [this](int index) {
+        ui.grpRecent->setItemToolTip(index, m_details->toolTip(ui.grpRecent->itemFile(index)));
+    });
     connect(tmrDur, &QTimer::timeout, this, [this] { tmrDurTimer(tmrDur); });
     connect(tmrDateTime, &QTimer::timeout, this, [this] { tmrDateTimeTimer(tmrDateTime); });
     connect(ui.ribbon, &RibbonStrip::accentChanged, this, [this] { applyAccentColours(); });
@@ -712,6 +773,8 @@ void TfrmVospaRecorder::onTakeStopped(const StopResult& stopped) {
     if (stopped.started) showDuration(stopped.frames);
     if (stopped.saved) recFileName = stopped.path;
     showHistory(stopped.table);
+    // The new take is the last record: it is brought into view.
+    if (stopped.saved) ui.grpRecent->showItem(ui.grpRecent->itemCount() - 1);
     // The input that vanished is no longer listed; it is chosen again once it is back.
     if (stopped.deviceLost) refillDevices();
     if (!stopped.note.isEmpty()) ui.stbMain->showMessage(stopped.note, kStatusNoteMs);
@@ -839,6 +902,8 @@ void TfrmVospaRecorder::bindKeysAndNames() {
         {stbSilence, QStringLiteral("Silence warning"), {}},
         {stbInput, QStringLiteral("Input device state"), {}},
         {stbSaving, QStringLiteral("Saving state"), {}},
+        {btnUndoTrash, QStringLiteral("Undo"),
+         QStringLiteral("Takes the recording back out of the trash")},
     };
     for (const auto& n : names) {
         n.widget->setAccessibleName(n.name);
@@ -948,6 +1013,29 @@ void TfrmVospaRecorder::btnStopsClick(QObject*) {
 
 void TfrmVospaRecorder::bvgcRecent2DblClick(QObject*) {
     ui.btnopen->trigger();
+}
+
+void TfrmVospaRecorder::btnRenameClick(QObject*) {
+    const int id = checkedRecordId();
+    if (!m_records->canRename(id)) return;
+    ui.grpRecent->editItem(ui.grpRecent->checkedIndex(), m_records->editableName(id));
+}
+
+void TfrmVospaRecorder::btnTrashClick(QObject*) {
+    m_records->moveToTrash(checkedRecordId());
+}
+
+void TfrmVospaRecorder::btnUndoClick(QObject*) {
+    m_records->undo();
+}
+
+void TfrmVospaRecorder::showRecord(int id) {
+    for (int i = 0; i < ui.grpRecent->itemCount(); ++i) {
+        if (ui.grpRecent->itemTag(i) != id) continue;
+        ui.grpRecent->setCheckedIndex(i);
+        ui.grpRecent->showItem(i);
+        return;
+    }
 }
 
 void TfrmVospaRecorder::ClearNonExisting() {

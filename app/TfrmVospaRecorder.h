@@ -25,6 +25,8 @@ class SettingsSaver;
 class QLabel;
 class QTimer;
 class QToolBar;
+class QToolButton;
+class RecordDetails;
 
 // The folder dialog of "Change Folder": remembers the folder last chosen in it this run.
 class FolderDialog : public QObject {
@@ -79,7 +81,8 @@ public:
     LevelMeter* lvlMeter = nullptr;
     QLabel* stbSilence = nullptr;
     QLabel* stbInput = nullptr;
-    QLabel* stbSaving = nullptr;  // "Saving the recording..." while a take is saved
+    QLabel* stbSaving = nullptr;          // "Saving the recording..." while a take is saved
+    QToolButton* btnUndoTrash = nullptr;  // beside the notice of a record moved to the trash
     QTimer* tmrLevel = nullptr;
     // About 20 level updates a second; the activity indicator repaints on the same tick.
     static constexpr int kLevelIntervalMs = 50;
@@ -144,6 +147,13 @@ private:
     void updateInputNotice();
     void updateStartEnabled();
     void ClearNonExisting();
+    // Beyond the four commands: rename the checked record in place, move it to the trash, and
+    // take the last one moved back out.
+    void btnRenameClick(QObject* sender);
+    void btnTrashClick(QObject* sender);
+    void btnUndoClick(QObject* sender);
+    // Checks record `id` and scrolls it into view.
+    void showRecord(int id);
     // The Tag (id_data) of the checked record, -1 when none is checked.
     int checkedRecordId() const;
 
@@ -187,6 +197,8 @@ private:
     std::unique_ptr<HistoryService> m_history;
     bool m_historyOpen = false;
     std::unique_ptr<RecentRecords> m_records;
+    RecordDetails* m_details = nullptr;
+    QTimer* m_undoNoticeTimer = nullptr;
     std::unique_ptr<RecordingController> m_control;
     std::unique_ptr<DetachedTasks> m_fileChecks;
     int m_fileChecksRunning = 0;

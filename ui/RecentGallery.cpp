@@ -31,7 +31,7 @@ void fillRecentGallery(GalleryGroup* group, const QList<HistoryRow>& rows) {
     const QString recordedOn = QStringLiteral("Recorded on : ");
     for (const HistoryRow& row : rows)
         group->addItem(row.filename, recordedOn + dates.text(row.dateCreated), group->imageTag(),
-                       row.id);
+                       row.id, row.filepath);
     group->setCaption(rows.isEmpty() ? QStringLiteral("Recent Records")
                                      : QStringLiteral("Recent Records [%1]").arg(rows.size()));
     if (remembered >= 0 && remembered < group->itemCount()) group->setCheckedIndex(remembered);

@@ -183,3 +183,27 @@ bool PlaybackDecoder::convert(const AVFrame* frame) {
     m_pending.resize(start + std::size_t(got) * kBytesPerFrame);
     return true;
 }
+
+std::int64_t PlaybackDecoder::lengthMs() const {
+    const AVFormatContext* fmt = m_format.get();
+    if (!fmt) return -1;
+    const AVStream* stream = fmt->streams[m_stream];
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
+    if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
+        return av_rescale(fmt->duration, 1000, AV_TIME_BASE);
+    // Raw audio has no length of its own: its size tells it.
+    const formats::Format* format = formats::byExtension(QFileInfo(m_path).suffix());
+    if (format && format->code == libZPlay::sfPCM)
+        return QFileInfo(m_path).size() / kBytesPerFrame * 1000 / kSampleRate;
+    return -1;
+}
+
+bool PlaybackDecoder::probeLength(const QString& path, std::int64_t* ms, QString* error) {
+    const std::unique_ptr<PlaybackDecoder> d = open(path, error);
+    if (!d) return false;
+    *ms = d->lengthMs();
+    if (*ms >= 0) return true;
+    if (error) *error = QStringLiteral("the file does not tell its length");
+    return false;
+}

@@ -28,6 +28,11 @@ public:
     // decoding more as needed. Returns 0 only at the end of the file or after a decoding error.
     std::int64_t read(char* out, std::int64_t maxBytes);
 
+    // How long the file plays, in ms, as its container tells (no decoding); -1 when it does not.
+    std::int64_t lengthMs() const;
+    // Opens `path` only to ask its length; false with *error when it cannot be read.
+    static bool probeLength(const QString& path, std::int64_t* ms, QString* error);
+
     bool atEnd() const { return m_finished && m_pendingPos >= m_pending.size(); }
     QString errorString() const { return m_error; }
     QString path() const { return m_path; }

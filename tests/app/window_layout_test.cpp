@@ -260,7 +260,9 @@ TEST_F(WindowLayout, PopupMenuAndPictures) {
     open();
     QStringList order;
     for (QAction* a : w->form().rMenu->actions()) order << a->objectName();
-    EXPECT_EQ(order, (QStringList{"btnStops", "btnopen", "btnLoc", "btnClear"}));
+    // The four commands first, in their order; what was added comes after them.
+    EXPECT_EQ(order, (QStringList{"btnStops", "btnopen", "btnLoc", "btnClear", "", "btnRename",
+                                  "btnTrash"}));
     for (GalleryControl* g : {w->form().bvgcRecent, w->form().dxRibbonBackstageViewGalleryControl3,
                               w->form().dxRibbonBackstageViewGalleryControl4})
         EXPECT_EQ(g->contextMenuPolicy(), Qt::CustomContextMenu);
@@ -272,7 +274,9 @@ TEST_F(WindowLayout, PopupMenuAndPictures) {
     EXPECT_FALSE(w->form().btnMore->icon().isNull());
     EXPECT_FALSE(w->form().btnFolder->icon().isNull());
     EXPECT_FALSE(w->form().btnDonate->icon().isNull());
-    for (QAction* a : w->form().rMenu->actions()) EXPECT_FALSE(a->icon().isNull());
+    for (QAction* a : w->form().rMenu->actions()) {
+        if (!a->isSeparator()) EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    }
 }
 
 TEST_F(WindowLayout, AboutPageTexts) {

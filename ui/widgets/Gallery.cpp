@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -15,11 +19,73 @@ namespace {
 constexpr int kDescriptionRole = Qt::UserRole + 1;
 constexpr int kTagRole = Qt::UserRole + 2;
 constexpr int kImageRole = Qt::UserRole + 3;
+constexpr int kFileRole = Qt::UserRole + 4;
+constexpr int kEditTextRole = Qt::UserRole + 5;
+
+// The list of a group. Items drag out as the files they stand for; a drag only ever copies, so
+// no drop target can take an item out of the list.
+class GalleryList : public QListWidget {
+public:
+    explicit GalleryList(GalleryGroup* group) : QListWidget(group), m_group(group) {}
+    bool editing() const { return state() == EditingState; }
+
+protected:
+    QStringList mimeTypes() const override { return {QStringLiteral("text/uri-list")}; }
+
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
+        QList<QUrl> urls;
+        for (const QListWidgetItem* item : items) {
+            const QString path = item->data(kFileRole).toString();
+            if (!path.isEmpty()) urls << QUrl::fromLocalFile(path);
+        }
+        if (urls.isEmpty()) return nullptr;
+        auto* data = new QMimeData;
+        data->setUrls(urls);
+        return data;
+    }
+
+    void startDrag(Qt::DropActions) override { QListWidget::startDrag(Qt::CopyAction); }
+
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+            if (const QListWidgetItem* item = itemAt(at)) emit m_group->toolTipWanted(row(item));
+        }
+        return QListWidget::viewportEvent(event);
+    }
+
+private:
+    GalleryGroup* m_group;
+};
 
 // Draws an item as its picture with the caption in bold and the description below it.
 class GalleryItemDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit GalleryItemDelegate(GalleryGroup* group)
+        : QStyledItemDelegate(group), m_group(group) {}
+
+    // The editor of a rename: over the caption line, holding the text editItem() gave.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setObjectName(QStringLiteral("galleryItemEditor"));
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* line = static_cast<QLineEdit*>(editor);
+        line->setText(index.data(kEditTextRole).toString());
+        line->selectAll();
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override {
+        // The caption stays as it is: what it becomes is for whoever asked for the edit.
+        emit m_group->itemEdited(index.row(), static_cast<QLineEdit*>(editor)->text());
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        const QRect r = option.rect.adjusted(6 + 40, 2, -6, 0);
+        editor->setGeometry(r.left(), r.top(), r.width(), r.height() / 2 + 2);
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return {option.rect.width(), 44};
@@ -50,12 +116,15 @@ public:
                     index.data(kDescriptionRole).toString());
         p->restore();
     }
+
+private:
+    GalleryGroup* m_group;
 };
 
 }  // namespace
 
 GalleryGroup::GalleryGroup(QWidget* parent)
-    : QWidget(parent), m_header(new QLabel(this)), m_list(new QListWidget(this)) {
+    : QWidget(parent), m_header(new QLabel(this)), m_list(new GalleryList(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -67,7 +136,11 @@ GalleryGroup::GalleryGroup(QWidget* parent)
     layout->addWidget(m_header);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setItemDelegate(new GalleryItemDelegate(m_list));
+    m_list->setItemDelegate(new GalleryItemDelegate(this));
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setDragEnabled(true);
+    m_list->setDragDropMode(QAbstractItemView::DragOnly);
+    m_list->setDefaultDropAction(Qt::CopyAction);
     m_list->setMouseTracking(true);
     m_list->setUniformItemSizes(true);
     m_list->setFocusPolicy(Qt::StrongFocus);
@@ -98,13 +171,14 @@ int GalleryGroup::itemCount() const {
 }
 
 int GalleryGroup::addItem(const QString& caption, const QString& description, int imageIndex,
-                          int tag) {
+                          int tag, const QString& file) {
     // Filled before it joins the list: every change to an item already in a list notifies the
     // view, and a rebuild adds thousands of them.
     auto* item = new QListWidgetItem(caption);
     item->setData(kDescriptionRole, description);
     item->setData(kImageRole, imageIndex);
     item->setData(kTagRole, tag);
+    if (!file.isEmpty()) item->setData(kFileRole, file);
     item->setToolTip(caption + QLatin1Char('\n') + description);
     m_list->addItem(item);
     return m_list->count() - 1;
@@ -146,6 +220,42 @@ void GalleryGroup::setCheckedIndex(int index) {
     }
     if (index >= m_list->count()) return;
     m_list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+}
+
+void GalleryGroup::setItemFile(int index, const QString& path) {
+    if (auto* item = m_list->item(index)) item->setData(kFileRole, path);
+}
+
+QString GalleryGroup::itemFile(int index) const {
+    const auto* item = m_list->item(index);
+    return item ? item->data(kFileRole).toString() : QString();
+}
+
+void GalleryGroup::setItemToolTip(int index, const QString& text) {
+    if (auto* item = m_list->item(index)) item->setToolTip(text);
+}
+
+QString GalleryGroup::itemToolTip(int index) const {
+    const auto* item = m_list->item(index);
+    return item ? item->toolTip() : QString();
+}
+
+void GalleryGroup::showItem(int index) {
+    if (auto* item = m_list->item(index)) m_list->scrollToItem(item);
+}
+
+void GalleryGroup::editItem(int index, const QString& text) {
+    auto* item = m_list->item(index);
+    if (!item) return;
+    m_list->scrollToItem(item);
+    item->setData(kEditTextRole, text);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    m_list->editItem(item);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+}
+
+bool GalleryGroup::isEditing() const {
+    return static_cast<const GalleryList*>(m_list)->editing();
 }
 
 void GalleryGroup::setAccentColor(const QColor& color) {

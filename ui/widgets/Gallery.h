@@ -31,7 +31,9 @@ public:
     void setItemsVisible(bool visible);
 
     int itemCount() const;
-    int addItem(const QString& caption, const QString& description, int imageIndex, int tag);
+    // `file`: the file the item stands for (see setItemFile), if any.
+    int addItem(const QString& caption, const QString& description, int imageIndex, int tag,
+                const QString& file = QString());
     void clearItems();
 
     QString itemCaption(int index) const;
@@ -46,7 +48,23 @@ public:
     void setAccentColor(const QColor& color);
     QListWidget* list() const { return m_list; }
 
+    // The file an item stands for: dragging the item out drops that file.
+    void setItemFile(int index, const QString& path);
+    QString itemFile(int index) const;
+    void setItemToolTip(int index, const QString& text);
+    QString itemToolTip(int index) const;
+    // Scrolls the list so that item `index` is in view.
+    void showItem(int index);
+    // Opens an editor over item `index`'s caption holding `text`, all of it selected. Return
+    // gives itemEdited(); Escape closes it and nothing happens.
+    void editItem(int index, const QString& text);
+    bool isEditing() const;
+
 signals:
+    // The user confirmed `text` in the editor opened by editItem().
+    void itemEdited(int index, const QString& text);
+    // The pointer rests on item `index` and its tooltip is about to show.
+    void toolTipWanted(int index);
     // The user double-clicked item `index`, which is now the checked one. A double-click on the
     // list's empty area is not an item's.
     void itemDoubleClicked(int index);
