@@ -275,7 +275,8 @@ TEST_F(WindowLayout, PopupMenuAndPictures) {
     EXPECT_FALSE(w->form().btnFolder->icon().isNull());
     EXPECT_FALSE(w->form().btnDonate->icon().isNull());
     for (QAction* a : w->form().rMenu->actions()) {
-        if (!a->isSeparator()) EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+        if (a->isSeparator()) continue;
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
     }
 }
 
