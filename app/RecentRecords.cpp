@@ -4,10 +4,13 @@
 #include "AudioEngine.h"
 #include "DetachedTask.h"
 #include "Dialogs.h"
+#include "RecordDetails.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,7 +74,10 @@ RecentRecords::RecentRecords(HistoryService* history, AudioEngine* player, Dialo
       m_dialogs(dialogs),
       m_boxParent(boxParent),
       m_ops(systemFileOps()),
-      m_fileChecks(std::make_unique<DetachedTasks>()) {}
+      m_fileChecks(std::make_unique<DetachedTasks>()) {
+    // Played to its end, or failed: nothing is previewed any more.
+    connect(m_player, &AudioEngine::playbackEnded, this, [this] { endPreviewState(); });
+}
 
 RecentRecords::~RecentRecords() = default;
 
@@ -149,7 +155,9 @@ void RecentRecords::withExistingRecord(int id, std::function<void(const HistoryR
 void RecentRecords::preview(int id) {
     withExistingRecord(id, [this](const HistoryRow& r) {
         m_previewPath = r.filepath;
+        m_previewPaused = false;
         if (!m_player->OpenSourceW(r.filepath, libZPlay::sfAutodetect) || !m_player->Play()) {
+            endPreviewState();
             warn(QStringLiteral("\"%1\" cannot be played.\n%2")
                      .arg(r.filepath, m_player->lastError()));
             return;
@@ -165,9 +173,41 @@ void RecentRecords::locate(int id) {
 void RecentRecords::stopPreview() {
     m_player->Stop();
     m_player->Close();
+    endPreviewState();
+}
+
+void RecentRecords::endPreviewState() {
     const bool was = !m_previewPath.isEmpty();
     m_previewPath.clear();
+    m_previewPaused = false;
     if (was) emit previewChanged(QString());
+}
+
+QString RecentRecords::previewLine() const {
+    if (m_previewPath.isEmpty()) return {};
+    const QString name = QFileInfo(m_previewPath).fileName();
+    const std::int64_t at = std::max<std::int64_t>(m_player->playbackPositionMs(), 0);
+    const std::int64_t length = m_player->playbackLengthMs();
+    QString line =
+        QStringLiteral("%1 %2  %3")
+            .arg(m_previewPaused ? QStringLiteral("Paused") : QStringLiteral("Playing"), name,
+                 RecordDetails::lengthText(length >= 0 ? std::min(at, length) : at));
+    if (length >= 0) line += QStringLiteral(" / ") + RecordDetails::lengthText(length);
+    return line;
+}
+
+void RecentRecords::togglePreviewPause() {
+    if (m_previewPath.isEmpty()) return;
+    const bool ok = m_previewPaused ? m_player->Resume() : m_player->Pause();
+    if (!ok) return;
+    m_previewPaused = !m_previewPaused;
+    emit previewChanged(m_previewPath);
+}
+
+void RecentRecords::seekPreview(std::int64_t deltaMs) {
+    if (m_previewPath.isEmpty()) return;
+    const std::int64_t at = std::max<std::int64_t>(m_player->playbackPositionMs(), 0);
+    if (m_player->Seek(std::max<std::int64_t>(at + deltaMs, 0))) emit previewChanged(m_previewPath);
 }
 
 void RecentRecords::clear(int itemCount) {

@@ -80,8 +80,17 @@ public:
     bool canUndo() const { return m_undo.has_value(); }
     void undo();
 
-    // The file the preview plays, or empty.
+    // The file the preview plays (or holds paused), or empty.
     QString previewPath() const { return m_previewPath; }
+    bool previewPaused() const { return m_previewPaused; }
+    // What the status bar says of the preview: "Playing <name>  0:12 / 1:05"; empty when none.
+    QString previewLine() const;
+    // Pauses a playing preview, or goes on with a paused one.
+    void togglePreviewPause();
+    // Jumps `deltaMs` forward (or back) in the preview.
+    void seekPreview(std::int64_t deltaMs);
+    // How far Left and Right jump.
+    static constexpr std::int64_t kSeekStepMs = 5000;
 
     // Every file operation asked for has answered (for tests and the end of the session).
     bool settled() const { return m_pending == 0; }
@@ -123,6 +132,8 @@ private:
     QList<HistoryRow> m_rows;
     QVariant m_locateKey;
     QString m_previewPath;
+    bool m_previewPaused = false;
+    void endPreviewState();
     std::optional<Trashed> m_undo;
     int m_pending = 0;
 };

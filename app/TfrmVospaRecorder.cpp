@@ -170,6 +170,7 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
         showRecord(id);
     });
     connect(m_records.get(), &RecentRecords::renamed, this, [this](int id) { showRecord(id); });
+    connect(m_records.get(), &RecentRecords::previewChanged, this, [this] { showPreviewLine(); });
     m_details = new RecordDetails(this);
     connect(m_details, &RecordDetails::ready, this, [this](const QString& path) {
         // A tooltip already showing for this file gets its facts now.
@@ -288,6 +289,30 @@ void TfrmVospaRecorder::fillStaticContent() {
     btnUndoTrash->setAutoRaise(true);
     btnUndoTrash->hide();
     ui.stbMain->addPermanentWidget(btnUndoTrash);
+    // What a preview plays, where it is, and how to stop it.
+    stbPreview = new QLabel(ui.stbMain);
+    stbPreview->setObjectName(QStringLiteral("stbPreview"));
+    stbPreview->hide();
+    ui.stbMain->addPermanentWidget(stbPreview);
+    btnPreviewStop = new QToolButton(ui.stbMain);
+    btnPreviewStop->setObjectName(QStringLiteral("btnPreviewStop"));
+    btnPreviewStop->setText(QStringLiteral("Stop"));
+    btnPreviewStop->setIcon(imgLst24->pixmap(10));
+    btnPreviewStop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnPreviewStop->setAutoRaise(true);
+    btnPreviewStop->hide();
+    ui.stbMain->addPermanentWidget(btnPreviewStop);
+    tmrPreview = new QTimer(this);
+    tmrPreview->setInterval(1000);
+    // Keys of the preview, on the Recent page while one plays: a text field there (a rename)
+    // keeps its own.
+    m_previewKeys = {new QShortcut(QKeySequence(Qt::Key_Space), ui.cxTabSheet4),
+                     new QShortcut(QKeySequence(Qt::Key_Left), ui.cxTabSheet4),
+                     new QShortcut(QKeySequence(Qt::Key_Right), ui.cxTabSheet4)};
+    for (QShortcut* key : m_previewKeys) {
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        key->setEnabled(false);
+    }
     m_undoNoticeTimer = new QTimer(this);
     m_undoNoticeTimer->setSingleShot(true);
     m_undoNoticeTimer->setInterval(kUndoNoticeMs);
@@ -365,6 +390,14 @@ void TfrmVospaRecorder::bindHandlers() {
     connect(ui.btnTrash, &QAction::triggered, this, [this] { btnTrashClick(ui.btnTrash); });
     connect(ui.btnUndo, &QAction::triggered, this, [this] { btnUndoClick(ui.btnUndo); });
     connect(btnUndoTrash, &QToolButton::clicked, this, [this] { btnUndoClick(btnUndoTrash); });
+    connect(btnPreviewStop, &QToolButton::clicked, this, [this] { ui.btnStops->trigger(); });
+    connect(tmrPreview, &QTimer::timeout, this, [this] { showPreviewLine(); });
+    connect(m_previewKeys[0], &QShortcut::activated, this,
+            [this] { m_records->togglePreviewPause(); });
+    connect(m_previewKeys[1], &QShortcut::activated, this,
+            [this] { m_records->seekPreview(-RecentRecords::kSeekStepMs); });
+    connect(m_previewKeys[2], &QShortcut::activated, this,
+            [this] { m_records->seekPreview(RecentRecords::kSeekStepMs); });
     connect(m_undoNoticeTimer, &QTimer::timeout, this, [this] {
         btnUndoTrash->hide();
         ui.stbMain->clearMessage();
@@ -902,6 +935,8 @@ void TfrmVospaRecorder::bindKeysAndNames() {
         {stbSilence, QStringLiteral("Silence warning"), {}},
         {stbInput, QStringLiteral("Input device state"), {}},
         {stbSaving, QStringLiteral("Saving state"), {}},
+        {stbPreview, QStringLiteral("Preview"), {}},
+        {btnPreviewStop, QStringLiteral("Stop the preview"), {}},
         {btnUndoTrash, QStringLiteral("Undo"),
          QStringLiteral("Takes the recording back out of the trash")},
     };
@@ -1027,6 +1062,19 @@ void TfrmVospaRecorder::btnTrashClick(QObject*) {
 
 void TfrmVospaRecorder::btnUndoClick(QObject*) {
     m_records->undo();
+}
+
+void TfrmVospaRecorder::showPreviewLine() {
+    const QString line = m_records->previewLine();
+    const bool on = !line.isEmpty();
+    stbPreview->setText(line);
+    stbPreview->setVisible(on);
+    btnPreviewStop->setVisible(on);
+    for (QShortcut* key : m_previewKeys) key->setEnabled(on);
+    if (!on)
+        tmrPreview->stop();
+    else if (!tmrPreview->isActive())
+        tmrPreview->start();
 }
 
 void TfrmVospaRecorder::showRecord(int id) {

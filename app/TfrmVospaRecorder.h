@@ -26,6 +26,7 @@ class QLabel;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QShortcut;
 class RecordDetails;
 
 // The folder dialog of "Change Folder": remembers the folder last chosen in it this run.
@@ -83,6 +84,9 @@ public:
     QLabel* stbInput = nullptr;
     QLabel* stbSaving = nullptr;          // "Saving the recording..." while a take is saved
     QToolButton* btnUndoTrash = nullptr;  // beside the notice of a record moved to the trash
+    QLabel* stbPreview = nullptr;         // "Playing <name>  0:12 / 1:05" while a preview plays
+    QToolButton* btnPreviewStop = nullptr;
+    QTimer* tmrPreview = nullptr;  // moves the preview's time on each second
     QTimer* tmrLevel = nullptr;
     // About 20 level updates a second; the activity indicator repaints on the same tick.
     static constexpr int kLevelIntervalMs = 50;
@@ -152,6 +156,7 @@ private:
     void btnRenameClick(QObject* sender);
     void btnTrashClick(QObject* sender);
     void btnUndoClick(QObject* sender);
+    void showPreviewLine();
     // Checks record `id` and scrolls it into view.
     void showRecord(int id);
     // The Tag (id_data) of the checked record, -1 when none is checked.
@@ -199,6 +204,7 @@ private:
     std::unique_ptr<RecentRecords> m_records;
     RecordDetails* m_details = nullptr;
     QTimer* m_undoNoticeTimer = nullptr;
+    QList<QShortcut*> m_previewKeys;  // Space, Left, Right
     std::unique_ptr<RecordingController> m_control;
     std::unique_ptr<DetachedTasks> m_fileChecks;
     int m_fileChecksRunning = 0;

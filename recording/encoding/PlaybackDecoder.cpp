@@ -78,6 +78,10 @@ std::unique_ptr<PlaybackDecoder> PlaybackDecoder::open(const QString& path, QStr
 }
 
 std::int64_t PlaybackDecoder::read(char* out, std::int64_t maxBytes) {
+    if (m_clock) {
+        const std::int64_t jump = m_clock->seekToMs.exchange(-1);
+        if (jump >= 0) seekTo(jump);
+    }
     maxBytes -= maxBytes % kBytesPerFrame;
     std::int64_t done = 0;
     while (done < maxBytes) {
@@ -95,7 +99,36 @@ std::int64_t PlaybackDecoder::read(char* out, std::int64_t maxBytes) {
         m_pendingPos += std::size_t(n);
         done += n;
     }
+    if (m_clock) m_clock->playedFrames.fetch_add(done / kBytesPerFrame);
     return done;
+}
+
+void PlaybackDecoder::setClock(std::shared_ptr<PlaybackClock> clock) {
+    m_clock = std::move(clock);
+    if (m_clock) m_clock->lengthMs.store(lengthMs());
+}
+
+bool PlaybackDecoder::seekTo(std::int64_t ms) {
+    const std::int64_t length = lengthMs();
+    if (length >= 0) ms = std::min(ms, length);
+    ms = std::max<std::int64_t>(ms, 0);
+    const AVStream* stream = m_format->streams[m_stream];
+    const std::int64_t ts = av_rescale_q(ms, AVRational{1, 1000}, stream->time_base);
+    const int rc = av_seek_frame(m_format.get(), m_stream, ts, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0) {
+        m_error = ffmpeg::errorText(rc);
+        return false;
+    }
+    avcodec_flush_buffers(m_codec.get());
+    m_pending.clear();
+    m_pendingPos = 0;
+    m_demuxDone = false;
+    m_finished = false;
+    // Containers land on a page or a key frame at or before the place (an Ogg page can start a
+    // second early): what comes before it is decoded and dropped.
+    m_skipUntilMs = ms;
+    if (m_clock) m_clock->playedFrames.store(ms * kSampleRate / 1000);
+    return true;
 }
 
 // Decodes until at least one frame has been converted into m_pending, or the end is reached.
@@ -104,13 +137,33 @@ bool PlaybackDecoder::decodeMore() {
     while (!m_finished) {
         int rc = avcodec_receive_frame(m_codec.get(), m_frame.get());
         if (rc == 0) {
+            std::int64_t frameStartMs = -1;
+            if (m_skipUntilMs >= 0 && m_frame->best_effort_timestamp != AV_NOPTS_VALUE)
+                frameStartMs =
+                    av_rescale_q(m_frame->best_effort_timestamp,
+                                 m_format->streams[m_stream]->time_base, AVRational{1, 1000});
             const bool ok = convert(m_frame.get());
             av_frame_unref(m_frame.get());
             if (!ok) {
                 m_finished = true;
                 return false;
             }
-            if (!m_pending.empty()) return true;
+            if (m_skipUntilMs >= 0) {
+                if (frameStartMs < 0 || frameStartMs >= m_skipUntilMs) {
+                    m_skipUntilMs = -1;
+                } else {
+                    const auto early = std::size_t((m_skipUntilMs - frameStartMs) * kSampleRate /
+                                                   1000 * kBytesPerFrame);
+                    if (early < m_pending.size()) {
+                        m_pendingPos = early;
+                        m_skipUntilMs = -1;
+                    } else {
+                        m_pending.clear();
+                        m_pendingPos = 0;
+                    }
+                }
+            }
+            if (m_pendingPos < m_pending.size()) return true;
             continue;
         }
         if (rc == AVERROR_EOF) {

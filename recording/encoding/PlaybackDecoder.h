@@ -5,9 +5,18 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+// Where a playback is, shared between the thread that plays and its owner: the owner reads the
+// position and asks for a jump; the playing thread makes the jump at its next read.
+struct PlaybackClock {
+    std::atomic<std::int64_t> playedFrames{0};  // frames handed to the output so far
+    std::atomic<std::int64_t> lengthMs{-1};     // the file's length, -1 while unknown
+    std::atomic<std::int64_t> seekToMs{-1};     // a jump asked for and not made yet, or -1
+};
 
 // Streams any file this program records as interleaved signed 16-bit stereo at 44100 Hz, a little
 // at a time, so that a long file never has to be decoded up front. A ".pcm" file has no header and
@@ -33,6 +42,11 @@ public:
     // Opens `path` only to ask its length; false with *error when it cannot be read.
     static bool probeLength(const QString& path, std::int64_t* ms, QString* error);
 
+    // Keeps `clock` up to date from now on and takes the jumps asked through it.
+    void setClock(std::shared_ptr<PlaybackClock> clock);
+    // Goes on from `ms` into the file (clamped to the file); false when the file cannot seek.
+    bool seekTo(std::int64_t ms);
+
     bool atEnd() const { return m_finished && m_pendingPos >= m_pending.size(); }
     QString errorString() const { return m_error; }
     QString path() const { return m_path; }
@@ -54,4 +68,6 @@ private:
     bool m_finished = false;      // decoder and resampler fully drained
     std::vector<char> m_pending;  // converted audio not yet handed out
     std::size_t m_pendingPos = 0;
+    std::shared_ptr<PlaybackClock> m_clock;
+    std::int64_t m_skipUntilMs = -1;  // after a jump: decoded audio before this place is dropped
 };

@@ -24,7 +24,7 @@ struct InputDeviceInfo {
 // A stretch of a take the audio system never delivered: the program or the sound server stopped
 // for a while, the machine was suspended, the server's buffer overflowed.
 struct LostStretch {
-    QDateTime at;              // local time it began
+    QDateTime at;             // local time it began
     std::int64_t frames = 0;  // how much audio is missing
 };
 
@@ -57,9 +57,9 @@ Q_DECLARE_METATYPE(RecordingOutcome)
 
 // Codes carried by AudioEngine::engineError.
 enum class EngineErrorCode : int {
-    DeviceLost = 1,   // the input device vanished or stopped delivering audio
-    WriteFailed = 2,  // the output file could not be written (disk full, removed, not writable)
-    PlaybackFailed = 3,      // a preview stopped because its output failed
+    DeviceLost = 1,      // the input device vanished or stopped delivering audio
+    WriteFailed = 2,     // the output file could not be written (disk full, removed, not writable)
+    PlaybackFailed = 3,  // a preview stopped because its output failed
     PlaybackNotStarted = 4,  // a preview could not start: the file cannot be played, no output
     Other = 99,
 };
@@ -106,6 +106,16 @@ public:
     // answer"), or an empty text.
     virtual QString inputsUnavailableReason() const { return QString(); }
 
+    // A preview's place in its file and the file's length, in ms; -1 when nothing plays or the
+    // length is not known yet. Never waits.
+    virtual std::int64_t playbackPositionMs() const { return -1; }
+    virtual std::int64_t playbackLengthMs() const { return -1; }
+    // Goes on from `ms` into the file a preview plays (or holds paused).
+    virtual bool Seek(std::int64_t ms) {
+        Q_UNUSED(ms);
+        return fail(QStringLiteral("Nothing is playing"));
+    }
+
     // A recording runs (capturing, or paused), or is being saved.
     virtual bool isRecording() const { return false; }
     virtual bool isFinishing() const { return false; }
@@ -135,6 +145,8 @@ signals:
     // A recording is over and its file complete (or its start failed): every Play that started
     // a take ends in one of these.
     void recordingFinished(const RecordingOutcome& outcome);
+    // A preview ended by itself: played to its end, or failed (engineError() said how).
+    void playbackEnded();
     // The list of inputs, or inputsUnavailableReason(), changed.
     void inputsChanged();
 

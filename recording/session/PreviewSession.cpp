@@ -129,7 +129,9 @@ std::unique_ptr<PlaybackDecoder> openForPlayback(PreviewSession* session, const 
     if (!decoder) {
         qCWarning(lcRecording).noquote() << "Preview of" << path << "did not start:" << error;
         emit session->ended(session->id(), int(EngineErrorCode::PlaybackNotStarted), error);
+        return decoder;
     }
+    decoder->setClock(session->clockShared());
     return decoder;
 }
 
@@ -166,7 +168,24 @@ void runPlayback(OwnedThread& thread, PreviewSession* session, const QAudioDevic
     worker.stop();
 }
 
-PreviewSession::PreviewSession(quint64 id) : m_id(id) {}
+PreviewSession::PreviewSession(quint64 id) : m_id(id), m_clock(std::make_shared<PlaybackClock>()) {}
+
+std::int64_t PreviewSession::positionMs() const {
+    return m_clock->playedFrames.load() * 1000 / PlaybackDecoder::kSampleRate;
+}
+
+std::int64_t PreviewSession::lengthMs() const {
+    return m_clock->lengthMs.load();
+}
+
+void PreviewSession::seek(std::int64_t ms) {
+    ms = std::max<std::int64_t>(ms, 0);
+    const std::int64_t length = lengthMs();
+    if (length >= 0) ms = std::min(ms, length);
+    // Shown at once; the playing thread makes the jump at its next read.
+    m_clock->playedFrames.store(ms * PlaybackDecoder::kSampleRate / 1000);
+    m_clock->seekToMs.store(ms);
+}
 
 std::unique_ptr<PreviewSession> PreviewSession::create(quint64 id, const QAudioDevice& output,
                                                        const QString& path, QString* error) {

@@ -4,9 +4,11 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 class OwnedThread;
+struct PlaybackClock;
 
 // One preview: a playback thread opens the file and plays it, either through a Qt audio sink that
 // pulls decoded audio from it, or (on Linux, where recording uses the PulseAudio client API)
@@ -31,6 +33,13 @@ public:
     quint64 id() const { return m_id; }
     void suspend() { emit suspendRequested(); }
     void resume() { emit resumeRequested(); }
+    // Where the playback is in the file, and the file's length (-1 until it is open).
+    std::int64_t positionMs() const;
+    std::int64_t lengthMs() const;
+    // Goes on from `ms` into the file.
+    void seek(std::int64_t ms);
+    // For the playing thread.
+    std::shared_ptr<PlaybackClock> clockShared() const { return m_clock; }
 
 #ifdef VOSPA_HAVE_PULSE
     // A preview of the file at `path` to the sound server's default sink, to be started with
@@ -57,5 +66,6 @@ private:
     explicit PreviewSession(quint64 id);
 
     const quint64 m_id;
+    const std::shared_ptr<PlaybackClock> m_clock;
     std::unique_ptr<OwnedThread> m_thread;
 };

@@ -226,8 +226,7 @@ bool RecorderEngine::OpenSource(const QString& name, libZPlay::TStreamFormat) {
             const auto inputs = backend().inputs();
             if (inputs.isEmpty()) {
                 const QString why = inputsUnavailableReason();
-                return fail(why.isEmpty() ? QStringLiteral("There is no audio input device")
-                                          : why);
+                return fail(why.isEmpty() ? QStringLiteral("There is no audio input device") : why);
             }
             device = inputs.first();
             break;
@@ -341,8 +340,8 @@ bool RecorderEngine::startRecording() {
     if (!session) return fail(error);
     connect(session.get(), &RecordingSession::started, this, &RecorderEngine::onRecordingStarted,
             Qt::QueuedConnection);
-    connect(session.get(), &RecordingSession::finished, this,
-            &RecorderEngine::onRecordingFinished, Qt::QueuedConnection);
+    connect(session.get(), &RecordingSession::finished, this, &RecorderEngine::onRecordingFinished,
+            Qt::QueuedConnection);
     m_recording = std::move(session);
     m_captureRunning = false;
     m_lastRecording = RecordingOutcome();
@@ -478,6 +477,21 @@ void RecorderEngine::onPreviewEnded(quint64 id, int code, const QString& text) {
     if (!m_preview || m_preview->id() != id) return;
     endPreview();
     if (code != 0) emit engineError(code, text);
+    emit playbackEnded();
+}
+
+std::int64_t RecorderEngine::playbackPositionMs() const {
+    return m_preview ? m_preview->positionMs() : -1;
+}
+
+std::int64_t RecorderEngine::playbackLengthMs() const {
+    return m_preview ? m_preview->lengthMs() : -1;
+}
+
+bool RecorderEngine::Seek(std::int64_t ms) {
+    if (!m_preview) return fail(QStringLiteral("Nothing is playing"));
+    m_preview->seek(ms);
+    return succeed();
 }
 
 std::unique_ptr<CaptureBackend> createCaptureBackend(QObject* parent) {

@@ -36,7 +36,7 @@ public:
         Recording,  // a take runs (its capture may still be starting)
         Paused,     // recording, paused
         Finishing,  // Stop was asked for (or the take ended by itself): its file is being saved
-        FileOpen,  // a file is open for preview, not playing
+        FileOpen,   // a file is open for preview, not playing
         Playing,
         PlaybackPaused,  // playing, paused
     };
@@ -53,6 +53,9 @@ public:
     bool Stop() override;
     bool Pause() override;
     bool Resume() override;
+    std::int64_t playbackPositionMs() const override;
+    std::int64_t playbackLengthMs() const override;
+    bool Seek(std::int64_t ms) override;
     int EnumerateInputs() override;
     bool GetInputInfo(int index, InputDeviceInfo* info) override;
     bool SelectInput(int index) override;

@@ -216,9 +216,9 @@ std::unique_ptr<RecordingSession> RecordingSession::launch(Params params, QStrin
 
     std::unique_ptr<RecordingSession> s(new RecordingSession(params));
     RecordingSession* raw = s.get();
-    s->m_thread = std::make_unique<OwnedThread>(QStringLiteral("vospa-encoder"),
-                                                QThread::HighPriority,
-                                                [raw](OwnedThread& self) { raw->run(self); });
+    s->m_thread =
+        std::make_unique<OwnedThread>(QStringLiteral("vospa-encoder"), QThread::HighPriority,
+                                      [raw](OwnedThread& self) { raw->run(self); });
     if (s->m_deviceListed) {
         // Qt 6.4's PulseAudio backend updates its device list but never says so, and PulseAudio
         // quietly moves a stream whose source vanished onto another one: only looking at the
@@ -293,9 +293,9 @@ void RecordingSession::run(OwnedThread& thread) {
     }
     if (!m_rescueFolder.isEmpty()) m_writer->setRescueFolder(m_rescueFolder);
     // The header goes to the storage device in the background while the capture starts.
-    m_syncThread = std::make_unique<OwnedThread>(QStringLiteral("vospa-sync"),
-                                                 QThread::NormalPriority,
-                                                 [this](OwnedThread&) { syncMain(); });
+    m_syncThread =
+        std::make_unique<OwnedThread>(QStringLiteral("vospa-sync"), QThread::NormalPriority,
+                                      [this](OwnedThread&) { syncMain(); });
     m_syncThread->setEndHook([this] {
         std::lock_guard lock(m_syncMutex);
         m_syncEnding = true;
@@ -409,10 +409,10 @@ void RecordingSession::encode() {
         const std::int64_t lost = m_lostFrames.load(std::memory_order_relaxed);
         if (lost != lostSeen) {
             qCWarning(lcRecording).noquote()
-                << QStringLiteral("%1 s of audio never arrived for %2 (the program, the sound "
-                                  "server or the machine could not keep up for a while)")
-                       .arg(double(lost - lostSeen) / std::max(1, m_format.sampleRate()), 0, 'f',
-                            1)
+                << QStringLiteral(
+                       "%1 s of audio never arrived for %2 (the program, the sound "
+                       "server or the machine could not keep up for a while)")
+                       .arg(double(lost - lostSeen) / std::max(1, m_format.sampleRate()), 0, 'f', 1)
                        .arg(m_path);
             lostSeen = lost;
         }
@@ -476,8 +476,8 @@ bool RecordingSession::encodeFrom(FrameRing& ring, std::vector<char>& chunk,
     const std::int64_t keep = m_keepFrames.load(std::memory_order_relaxed);
     if (m_fault.code() != 0) {
         // The limit was stored before the fault was raised, so it is current here.
-        available = std::size_t(std::min<std::int64_t>(
-            std::int64_t(available), keep - std::min(keep, m_consumed)));
+        available = std::size_t(
+            std::min<std::int64_t>(std::int64_t(available), keep - std::min(keep, m_consumed)));
         if (available == 0) return true;
     }
     const std::size_t n = ring.pop(chunk.data(), std::min(available, chunkFrames));
@@ -490,9 +490,9 @@ bool RecordingSession::encodeFrom(FrameRing& ring, std::vector<char>& chunk,
         return false;
     }
     if (frames > 0 && !m_writer->write(out, frames)) {
-        raiseFault(EngineErrorCode::WriteFailed,
-                   QStringLiteral("Writing \"%1\" failed: %2")
-                       .arg(m_path, m_writer->errorString()));
+        raiseFault(
+            EngineErrorCode::WriteFailed,
+            QStringLiteral("Writing \"%1\" failed: %2").arg(m_path, m_writer->errorString()));
         return false;
     }
     return true;
@@ -527,9 +527,9 @@ void RecordingSession::finishFile() {
         const std::int16_t* out = nullptr;
         std::int64_t frames = 0;
         if (m_converter.drain(&out, &frames) && frames > 0 && !m_writer->write(out, frames))
-            raiseFault(EngineErrorCode::WriteFailed,
-                       QStringLiteral("Writing \"%1\" failed: %2")
-                           .arg(m_path, m_writer->errorString()));
+            raiseFault(
+                EngineErrorCode::WriteFailed,
+                QStringLiteral("Writing \"%1\" failed: %2").arg(m_path, m_writer->errorString()));
     }
     if (m_syncThread) m_syncThread->end();
     // Finish whatever happened: after a failure the file keeps as much as could be written.
@@ -563,8 +563,7 @@ RecordingOutcome RecordingSession::describe(bool started, const QString& startEr
     out.framesLost = m_gaps.lostFrames();
     for (int i = 0; i < std::min(m_gaps.gapCount(), GapMeter::kMaxGaps); ++i) {
         const GapMeter::Gap& g = m_gaps.gap(i);
-        out.lost.append(
-            {m_wallStart.addMSecs((g.atNs - m_clockStartNs) / kNsPerMs), g.frames});
+        out.lost.append({m_wallStart.addMSecs((g.atNs - m_clockStartNs) / kNsPerMs), g.frames});
     }
     const FaultRecord::Fault fault = m_fault.get();
     if (fault && m_endedByItself) {
@@ -584,7 +583,7 @@ RecordingOutcome RecordingSession::describe(bool started, const QString& startEr
     out.error = why.join(QStringLiteral("; "));
     if (out.rescued) qCWarning(lcRecording) << "Recording was rescued to" << out.path;
     qCDebug(lcRecording) << "Recording" << out.path << "finished:" << out.framesWritten
-                         << "frames written," << out.framesDropped << "dropped,"
-                         << out.framesLost << "never arrived";
+                         << "frames written," << out.framesDropped << "dropped," << out.framesLost
+                         << "never arrived";
     return out;
 }

@@ -190,9 +190,9 @@ private:
     bool m_syncWanted = false;  // under m_syncMutex
     bool m_syncEnding = false;  // under m_syncMutex
 
-    QString m_finishError;         // session thread
-    bool m_endedByItself = false;  // session thread: a fault ended it, not a Stop
-    RecordingOutcome m_outcome;  // written by the session thread before finished()
+    QString m_finishError;                // session thread
+    bool m_endedByItself = false;         // session thread: a fault ended it, not a Stop
+    RecordingOutcome m_outcome;           // written by the session thread before finished()
     std::unique_ptr<CaptureFeed> m_feed;  // the capture callback's state
     std::unique_ptr<CaptureSource> m_source;
     std::unique_ptr<OwnedThread> m_thread;

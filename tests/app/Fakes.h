@@ -110,6 +110,18 @@ public:
     std::int64_t recordedFrames() const override { return frames; }
     QString inputsUnavailableReason() const override { return unavailableReason; }
     std::int64_t frames = 0;
+    // A preview's place and its file's length, as the test sets them.
+    std::int64_t positionMs = -1;
+    std::int64_t lengthMs = -1;
+    std::int64_t playbackPositionMs() const override { return positionMs; }
+    std::int64_t playbackLengthMs() const override { return lengthMs; }
+    bool Seek(std::int64_t ms) override {
+        if (!record(QStringLiteral("Seek(%1)").arg(ms), QStringLiteral("Seek"))) return false;
+        positionMs = ms;
+        return true;
+    }
+    // The preview played to its end.
+    void endPlayback() { emit playbackEnded(); }
 
     bool OpenSource(const QString& name, libZPlay::TStreamFormat format) override {
         return record(QStringLiteral("OpenSource(%1,%2)").arg(name).arg(int(format)),

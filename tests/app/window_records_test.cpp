@@ -396,6 +396,63 @@ TEST_F(RecordsWindow, AnItemDragsOutAsItsFile) {
     EXPECT_EQ(l->model()->supportedDragActions() & Qt::CopyAction, Qt::CopyAction);
 }
 
+TEST_F(RecordsWindow, APreviewShowsWhatPlaysAndIsSteeredByKeys) {
+    seedThree();
+    open();
+    EXPECT_FALSE(w->stbPreview->isVisible());
+    clickItem(1);
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {},
+                       list()->visualItemRect(list()->item(1)).center());
+    engines.player->lengthMs = 65000;
+    engines.player->positionMs = 12400;
+    settle();
+    ASSERT_TRUE(engines.player->calls.contains(QStringLiteral("Play")));
+    EXPECT_TRUE(w->stbPreview->isVisible());
+    EXPECT_TRUE(w->btnPreviewStop->isVisible());
+    EXPECT_EQ(w->stbPreview->text(), QStringLiteral("Playing b.mp3  0:12 / 1:05"));
+    // The line moves on by itself each second.
+    engines.player->positionMs = 13500;
+    QSignalSpy tick(w->tmrPreview, &QTimer::timeout);
+    ASSERT_TRUE(tick.wait(3000));
+    EXPECT_EQ(w->stbPreview->text(), QStringLiteral("Playing b.mp3  0:13 / 1:05"));
+
+    engines.player->calls.clear();
+    QTest::keyClick(list(), Qt::Key_Right);
+    QTest::keyClick(list(), Qt::Key_Left);
+    QTest::keyClick(list(), Qt::Key_Left);
+    QTest::keyClick(list(), Qt::Key_Left);
+    QTest::keyClick(list(), Qt::Key_Left);
+    EXPECT_EQ(engines.player->calls,
+              (QStringList{"Seek(18500)", "Seek(13500)", "Seek(8500)", "Seek(3500)", "Seek(0)"}));
+    EXPECT_EQ(w->form().grpRecent->checkedIndex(), 1) << "the keys steer the preview, not the list";
+    engines.player->calls.clear();
+    QTest::keyClick(list(), Qt::Key_Space);
+    EXPECT_EQ(engines.player->calls, QStringList{"Pause"});
+    EXPECT_EQ(w->stbPreview->text(), QStringLiteral("Paused b.mp3  0:00 / 1:05"));
+    QTest::keyClick(list(), Qt::Key_Space);
+    EXPECT_EQ(engines.player->calls, (QStringList{"Pause", "Resume"}));
+
+    // The Stop beside the line is the menu's Stop.
+    engines.player->calls.clear();
+    QTest::mouseClick(w->btnPreviewStop, Qt::LeftButton);
+    EXPECT_EQ(engines.player->calls, (QStringList{"Stop", "Close"}));
+    EXPECT_FALSE(w->stbPreview->isVisible());
+    EXPECT_FALSE(w->btnPreviewStop->isVisible());
+    // With nothing playing, the keys are the list's again.
+    engines.player->calls.clear();
+    QTest::keyClick(list(), Qt::Key_Space);
+    EXPECT_TRUE(engines.player->calls.isEmpty());
+
+    // The end of the file clears the line.
+    w->form().btnopen->trigger();
+    settle();
+    EXPECT_TRUE(w->stbPreview->isVisible());
+    engines.player->endPlayback();
+    EXPECT_FALSE(w->stbPreview->isVisible());
+    EXPECT_FALSE(w->tmrPreview->isActive());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 TEST_F(RecordsWindow, ANewTakeIsScrolledIntoViewAndTheCheckedRecordStays) {
     QList<QPair<QString, QString>> rows;
     for (int i = 0; i < 40; ++i)

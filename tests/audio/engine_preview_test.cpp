@@ -228,6 +228,32 @@ TEST_P(PreviewDecode, DecodesWhatTheWriterWrote) {
     EXPECT_GT(rmsDbfs(mono, 44100), -12.0);
 }
 
+// Every format tells its length without being decoded, and jumps to a place asked from another
+// thread: what is read after the jump is the rest of the file, and the clock says where it is.
+TEST_P(PreviewDecode, TellsItsLengthAndJumpsWhereAsked) {
+    const QString path = testenv::makeTempDir(QStringLiteral("seek")) + QStringLiteral("/t.") +
+                         QString::fromLatin1(GetParam().ext);
+    ASSERT_TRUE(writeToneFile(path, GetParam().code, 440, 4.0));
+    std::int64_t probed = -1;
+    QString error;
+    ASSERT_TRUE(PlaybackDecoder::probeLength(path, &probed, &error)) << error.toStdString();
+    EXPECT_NEAR(double(probed), 4000.0, 100.0);
+
+    auto decoder = PlaybackDecoder::open(path, &error);
+    ASSERT_TRUE(decoder) << error.toStdString();
+    auto clock = std::make_shared<PlaybackClock>();
+    decoder->setClock(clock);
+    EXPECT_EQ(clock->lengthMs.load(), probed);
+    std::vector<char> buf(4096);
+    ASSERT_GT(decoder->read(buf.data(), std::int64_t(buf.size())), 0);
+    clock->seekToMs.store(3000);
+    std::int64_t after = 0;
+    for (std::int64_t n; (n = decoder->read(buf.data(), std::int64_t(buf.size()))) > 0;) after += n;
+    EXPECT_NEAR(double(after) / 4 / 44100, 1.0, 0.1) << "the rest of the file after 3 s";
+    EXPECT_NEAR(double(clock->playedFrames.load()) / 44100, 4.0, 0.1);
+    EXPECT_EQ(clock->seekToMs.load(), -1) << "the jump was taken";
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, PreviewDecode, testing::ValuesIn(allFormats()), formatName);
 
 TEST(PreviewOpen, FilesThatAreNotAudioAreRefused) {
@@ -517,6 +543,33 @@ TEST(PreviewPlay, AShortFileIsPlayedOutThenEndsByItself) {
     EXPECT_TRUE(errors.codes.empty()) << errors.all();
     EXPECT_TRUE(engine->Stop());
     EXPECT_TRUE(engine->Close());
+}
+
+// A preview tells where it is, jumps when asked and says when it played to its end.
+TEST(PreviewPlay, PositionMovesOnAndAJumpNearTheEndEndsItSoon) {
+    VOSPA_REQUIRE_SOUND_SERVER();
+    const QString file = testenv::makeTempDir(QStringLiteral("seek")) + QStringLiteral("/t.ogg");
+    ASSERT_TRUE(writeToneFile(file, libZPlay::sfOgg, 440, 8.0));
+    auto engine = std::make_unique<RecorderEngine>();
+    PreviewErrors errors(*engine);
+    int ended = 0;
+    QObject::connect(engine.get(), &AudioEngine::playbackEnded, engine.get(), [&] { ++ended; });
+    EXPECT_EQ(engine->playbackPositionMs(), -1);
+    ASSERT_TRUE(engine->OpenSourceW(file, libZPlay::sfAutodetect));
+    ASSERT_TRUE(engine->Play()) << engine->lastError().toStdString();
+    ASSERT_TRUE(testenv::waitFor([&] { return engine->playbackPositionMs() > 300; }, 5000))
+        << "the position does not move";
+    EXPECT_NEAR(double(engine->playbackLengthMs()), 8000.0, 100.0);
+    ASSERT_TRUE(engine->Seek(7000));
+    EXPECT_GE(engine->playbackPositionMs(), 7000);
+    // One second was left: the end comes long before the 7 s the file had still to play.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(testenv::waitFor([&] { return ended == 1; }, 5000)) << "no end after the jump";
+    EXPECT_LT(clock.elapsed(), 1000 + qint64(testenv::kServerLatencySeconds * 1000) + 1000);
+    EXPECT_FALSE(engine->isPlaying());
+    EXPECT_EQ(engine->playbackPositionMs(), -1);
+    EXPECT_TRUE(errors.codes.empty()) << errors.all();
 }
 
 // The server going away while a preview plays ends it as a failed playback that says why.
