@@ -328,11 +328,16 @@ void RecentRecords::rename(int id, const QString& name) {
             c.table = HistoryService::readAllIn(store);
             return c;
         },
-        [this](FileChange c) {
+        [this, oldPath = r.filepath, newPath](FileChange c) {
             setRows(c.table);
             if (!c.ok) {
                 warn(c.error);
                 return;
+            }
+            // A preview of the file plays on under its new name.
+            if (m_previewPath == oldPath) {
+                m_previewPath = newPath;
+                emit previewChanged(m_previewPath);
             }
             emit renamed(c.id);
         });

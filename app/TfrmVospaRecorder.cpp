@@ -159,14 +159,15 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     connect(m_records.get(), &RecentRecords::rowsChanged, this,
             [this] { tblRecordsAfterOpen(this); });
     connect(m_records.get(), &RecentRecords::trashed, this, [this](const QString& name) {
-        ui.stbMain->showMessage(QStringLiteral("Moved \"%1\" to the trash").arg(name));
+        stbNotice->setText(QStringLiteral("Moved \"%1\" to the trash").arg(name));
+        stbNotice->show();
         btnUndoTrash->show();
         m_undoNoticeTimer->start();
     });
     connect(m_records.get(), &RecentRecords::restored, this, [this](int id) {
         m_undoNoticeTimer->stop();
         btnUndoTrash->hide();
-        ui.stbMain->clearMessage();
+        stbNotice->hide();
         showRecord(id);
     });
     connect(m_records.get(), &RecentRecords::renamed, this, [this](int id) { showRecord(id); });
@@ -282,7 +283,11 @@ void TfrmVospaRecorder::fillStaticContent() {
     stbSaving->setObjectName(QStringLiteral("stbSaving"));
     stbSaving->hide();
     ui.stbMain->addPermanentWidget(stbSaving);
-    // Beside the notice of a record moved to the trash, while it shows.
+    // The notice of a record moved to the trash and its Undo, beside the clock.
+    stbNotice = new QLabel(ui.stbMain);
+    stbNotice->setObjectName(QStringLiteral("stbNotice"));
+    stbNotice->hide();
+    ui.stbMain->addPermanentWidget(stbNotice);
     btnUndoTrash = new QToolButton(ui.stbMain);
     btnUndoTrash->setObjectName(QStringLiteral("btnUndoTrash"));
     btnUndoTrash->setText(QStringLiteral("Undo"));
@@ -400,7 +405,7 @@ void TfrmVospaRecorder::bindHandlers() {
             [this] { m_records->seekPreview(RecentRecords::kSeekStepMs); });
     connect(m_undoNoticeTimer, &QTimer::timeout, this, [this] {
         btnUndoTrash->hide();
-        ui.stbMain->clearMessage();
+        stbNotice->hide();
     });
     connect(ui.grpRecent, &GalleryGroup::itemEdited, this, [this](int index, const QString& text) {
         m_records->rename(ui.grpRecent->itemTag(index), text);
@@ -937,6 +942,7 @@ void TfrmVospaRecorder::bindKeysAndNames() {
         {stbSaving, QStringLiteral("Saving state"), {}},
         {stbPreview, QStringLiteral("Preview"), {}},
         {btnPreviewStop, QStringLiteral("Stop the preview"), {}},
+        {stbNotice, QStringLiteral("Notice"), {}},
         {btnUndoTrash, QStringLiteral("Undo"),
          QStringLiteral("Takes the recording back out of the trash")},
     };

@@ -83,7 +83,8 @@ public:
     QLabel* stbSilence = nullptr;
     QLabel* stbInput = nullptr;
     QLabel* stbSaving = nullptr;          // "Saving the recording..." while a take is saved
-    QToolButton* btnUndoTrash = nullptr;  // beside the notice of a record moved to the trash
+    QLabel* stbNotice = nullptr;          // "Moved "..." to the trash", for a few seconds
+    QToolButton* btnUndoTrash = nullptr;  // beside that notice
     QLabel* stbPreview = nullptr;         // "Playing <name>  0:12 / 1:05" while a preview plays
     QToolButton* btnPreviewStop = nullptr;
     QTimer* tmrPreview = nullptr;  // moves the preview's time on each second

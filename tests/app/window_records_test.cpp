@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -218,7 +219,9 @@ TEST_F(RecordsWindow, DeleteMovesToTheTrashAndCtrlZPutsFileAndRowBack) {
     EXPECT_TRUE(QFileInfo::exists(trashFiles() + QStringLiteral("/b.mp3")));
     EXPECT_EQ(captions(), (QStringList{"a.mp3", "c.mp3"}));
     EXPECT_EQ(dbRows().size(), 2);
-    EXPECT_EQ(w->form().stbMain->currentMessage(), QStringLiteral("Moved \"b.mp3\" to the trash"));
+    EXPECT_EQ(w->stbNotice->text(), QStringLiteral("Moved \"b.mp3\" to the trash"));
+    EXPECT_TRUE(w->stbNotice->isVisible());
+    EXPECT_TRUE(w->stbPanel0->isVisible()) << "the clock stays";
     EXPECT_TRUE(w->btnUndoTrash->isVisible());
 
     QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -234,6 +237,7 @@ TEST_F(RecordsWindow, DeleteMovesToTheTrashAndCtrlZPutsFileAndRowBack) {
     EXPECT_EQ(rows[1].dateCreated, before.dateCreated);
     EXPECT_EQ(w->form().grpRecent->checkedIndex(), 1);
     EXPECT_FALSE(w->btnUndoTrash->isVisible());
+    EXPECT_FALSE(w->stbNotice->isVisible());
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
