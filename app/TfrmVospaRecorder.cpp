@@ -155,7 +155,12 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     formatCodes = formats::codes();
     m_history = std::make_unique<HistoryService>(settingsDir);
     m_records = std::make_unique<RecentRecords>(m_history.get(), player.get(), m_dialogs, this);
-    m_records->setBusyFile([this] { return m_control ? m_control->currentPath() : QString(); });
+    // Only while a take is being made or saved: the controller keeps the last take's path after.
+    m_records->setBusyFile([this] {
+        return m_control && (m_control->isRecording() || m_control->isFinishing())
+                   ? m_control->currentPath()
+                   : QString();
+    });
     connect(m_records.get(), &RecentRecords::rowsChanged, this,
             [this] { tblRecordsAfterOpen(this); });
     connect(m_records.get(), &RecentRecords::trashed, this, [this](const QString& name) {

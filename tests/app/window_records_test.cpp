@@ -457,6 +457,31 @@ TEST_F(RecordsWindow, APreviewShowsWhatPlaysAndIsSteeredByKeys) {
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
+TEST_F(RecordsWindow, ATakeJustSavedCanBeRenamedAndTrashed) {
+    open();
+    const QString dest = testenv::makeTempDir(QStringLiteral("dest"));
+    w->form().edtDestination->setText(dest);
+    w->form().btnrecord->click();
+    ASSERT_TRUE(testenv::waitFor(
+        [&] { return w->recordingControl()->phase() == RecordingController::Phase::Recording; },
+        10000));
+    w->form().btnstop->click();
+    ASSERT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
+    settle();
+    ASSERT_EQ(w->form().grpRecent->itemCount(), 1);
+    renameByKeys(0, QStringLiteral("Take one"));
+    EXPECT_TRUE(dialogs.shown.isEmpty())
+        << dialogs.texts(QStringLiteral("warning")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/Take one.mp3")));
+    EXPECT_EQ(dbRows().value(0).filename, QStringLiteral("Take one.mp3"));
+    clickItem(0);
+    QTest::keyClick(list(), Qt::Key_Delete);
+    settleRecords();
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/Take one.mp3")));
+    EXPECT_TRUE(dbRows().isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 TEST_F(RecordsWindow, ANewTakeIsScrolledIntoViewAndTheCheckedRecordStays) {
     QList<QPair<QString, QString>> rows;
     for (int i = 0; i < 40; ++i)
