@@ -189,7 +189,7 @@ TEST_F(RecordsWindow, AFolderThatRefusesTheRenameKeepsTheRow) {
     EXPECT_EQ(dbRows()[1].filename, QStringLiteral("b.mp3"));
 }
 
-TEST_F(RecordsWindow, AFailedRowUpdateGivesTheFileItsNameBack) {
+TEST_F(RecordsWindow, ANameAnotherRecordHoldsIsRefused) {
     seedThree();
     open();
     // Another program holds the name in the history already (file names are unique there).
@@ -204,6 +204,35 @@ TEST_F(RecordsWindow, AFailedRowUpdateGivesTheFileItsNameBack) {
     EXPECT_TRUE(QFileInfo::exists(recDir + QStringLiteral("/b.mp3")));
     EXPECT_FALSE(QFileInfo::exists(recDir + QStringLiteral("/Interview.mp3")));
     EXPECT_EQ(dbRows()[1].filename, QStringLiteral("b.mp3"));
+}
+
+TEST_F(RecordsWindow, AFailedRowUpdateGivesTheFileItsNameBack) {
+    seedThree();
+    open();
+    const QString dbPath = w->dbPath;
+    const int id = dbRows()[1].id;
+    // Another program removes the row while the file is being renamed: the row's update then
+    // finds nothing to change.
+    RecentRecords::FileOps ops = RecentRecords::systemFileOps();
+    const auto rename = ops.rename;
+    auto first = std::make_shared<bool>(true);
+    ops.rename = [rename, dbPath, id, first](const QString& from, const QString& to,
+                                             QString* error) {
+        if (*first) {
+            *first = false;
+            HistoryDb other;
+            if (!other.open(dbPath) || !other.deleteRecord(id)) return false;
+        }
+        return rename(from, to, error);
+    };
+    w->records().setFileOps(ops);
+    renameByKeys(1, QStringLiteral("Interview"));
+    const QStringList warnings = dialogs.texts(QStringLiteral("warning"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("keeps its name")))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(recDir + QStringLiteral("/b.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(recDir + QStringLiteral("/Interview.mp3")));
 }
 
 TEST_F(RecordsWindow, DeleteMovesToTheTrashAndCtrlZPutsFileAndRowBack) {
