@@ -103,6 +103,11 @@ public:
     // Mono samples heard so far.
     std::size_t mark() const { return m_count.load(std::memory_order_acquire); }
     std::vector<float> since(std::size_t from) const { return between(from, mark()); }
+    std::vector<float> last(double seconds) const {
+        const std::size_t now = mark();
+        const auto n = std::size_t(seconds * kRate);
+        return between(now > n ? now - n : 0, now);
+    }
     std::vector<float> between(std::size_t from, std::size_t to) const {
         to = std::min(to, mark());
         from = std::min(from, to);
@@ -307,7 +312,13 @@ TEST(PreviewPlay, PlaysSwitchesStopsAndEndsByItself) {
     ASSERT_TRUE(writeToneFile(high, libZPlay::sfWav, 880, 6));
     ASSERT_TRUE(writeToneFile(shortFile, libZPlay::sfPCM, 440, 1));
 
+#ifdef VOSPA_HAVE_PULSE
+    // Our own client: Qt Multimedia's PulseAudio client can abort in libpulse when the process
+    // ends (an operation's callback after its release), after every check has passed.
+    MonitorListener ears;
+#else
     SpeakerListener ears;
+#endif
     ASSERT_TRUE(ears.start());
     testenv::spin(500);
     auto engine = std::make_unique<RecorderEngine>();
