@@ -15,13 +15,16 @@
 #include "widgets/LevelMeter.h"
 #include "widgets/Tag.h"
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
@@ -32,10 +35,12 @@
 #include <QMoveEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -50,6 +55,7 @@ const QString kInformationTitle = QStringLiteral("Information");
 const QString kDonationAddress = QStringLiteral("donate@quorvel.example");
 // How long a passing remark stays in the status bar.
 constexpr int kStatusNoteMs = 6000;
+const QString kTimerSection = QStringLiteral("TIMER");
 // How long the notice of a record moved to the trash offers its Undo button.
 constexpr int kUndoNoticeMs = 8000;
 const QString kSaving = QStringLiteral("Saving the recording...");
@@ -83,6 +89,21 @@ void followTypedText(QComboBox* box) {
 }
 
 // A stored index outside the selector's items leaves the selector with nothing selected.
+// Selects a time field's text when the mouse gives it the focus.
+class FocusSelectsAll : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+            auto* edit = static_cast<QAbstractSpinBox*>(watched);
+            // After the click has placed the cursor.
+            QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        }
+        return false;
+    }
+};
+
 void selectStoredIndex(QComboBox* box, int index) {
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
@@ -138,6 +159,7 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     ini = std::make_unique<Settings>(settingsFile());
     int deviceIndex = -1;
     readSettings(&deviceIndex);
+    timerChanged();
     setTag(ui.btnMore, tagOf(ui.btnMore) == 0 ? 1 : 0);
     ui.btnMore->click();
     keepOnScreen();
@@ -299,6 +321,13 @@ void TfrmVospaRecorder::fillStaticContent() {
     btnUndoTrash->setAutoRaise(true);
     btnUndoTrash->hide();
     ui.stbMain->addPermanentWidget(btnUndoTrash);
+    // "Recording starts at 14:30" while a start is set and nothing records.
+    stbTimer = new QLabel(ui.stbMain);
+    stbTimer->setObjectName(QStringLiteral("stbTimer"));
+    stbTimer->hide();
+    ui.stbMain->addPermanentWidget(stbTimer);
+    tmrStartAt = new QTimer(this);
+    tmrStartAt->setInterval(1000);
     // What a preview plays, where it is, and how to stop it.
     stbPreview = new QLabel(ui.stbMain);
     stbPreview->setObjectName(QStringLiteral("stbPreview"));
@@ -400,6 +429,17 @@ void TfrmVospaRecorder::bindHandlers() {
     connect(ui.btnTrash, &QAction::triggered, this, [this] { btnTrashClick(ui.btnTrash); });
     connect(ui.btnUndo, &QAction::triggered, this, [this] { btnUndoClick(ui.btnUndo); });
     connect(btnUndoTrash, &QToolButton::clicked, this, [this] { btnUndoClick(btnUndoTrash); });
+    // A click into a time field selects it whole, as Tab does, so typed digits replace it: the
+    // field takes no digit typed into the middle of a full time.
+    for (QTimeEdit* edit : {ui.edtStopAfter, ui.edtStartAt}) {
+        auto* selectAll = new FocusSelectsAll(edit);
+        edit->installEventFilter(selectAll);
+    }
+    connect(ui.chkStopAfter, &QCheckBox::toggled, this, [this] { timerChanged(); });
+    connect(ui.edtStopAfter, &QTimeEdit::timeChanged, this, [this] { timerChanged(); });
+    connect(ui.chkStartAt, &QCheckBox::toggled, this, [this] { timerChanged(); });
+    connect(ui.edtStartAt, &QTimeEdit::timeChanged, this, [this] { timerChanged(); });
+    connect(tmrStartAt, &QTimer::timeout, this, [this] { tmrStartAtTimer(); });
     connect(btnPreviewStop, &QToolButton::clicked, this, [this] { ui.btnStops->trigger(); });
     connect(tmrPreview, &QTimer::timeout, this, [this] { showPreviewLine(); });
     connect(m_previewKeys[0], &QShortcut::activated, this,
@@ -487,6 +527,15 @@ void TfrmVospaRecorder::readSettings(int* deviceIndex) {
     selectStoredIndex(ui.cmbSkin,
                       ini->ReadInteger(QStringLiteral("SKIN"), QStringLiteral("id"), 0));
     setTag(ui.btnMore, ini->ReadInteger(QStringLiteral("FORMSIZE"), QStringLiteral("collapse"), 0));
+    // The timer: a length in whole seconds (0: off) and a clock time (empty: off).
+    const int stopAfter = ini->ReadInteger(kTimerSection, QStringLiteral("StopAfter"), 0);
+    ui.chkStopAfter->setChecked(stopAfter > 0);
+    if (stopAfter > 0) ui.edtStopAfter->setTime(QTime(0, 0).addSecs(std::min(stopAfter, 86399)));
+    const QTime startAt =
+        QTime::fromString(ini->ReadString(kTimerSection, QStringLiteral("StartAt"), QString()),
+                          QStringLiteral("HH:mm"));
+    ui.chkStartAt->setChecked(startAt.isValid());
+    if (startAt.isValid()) ui.edtStartAt->setTime(startAt);
 }
 
 void TfrmVospaRecorder::keepOnScreen() {
@@ -557,6 +606,11 @@ void TfrmVospaRecorder::writeSettings() {
     ini->WriteInteger(QStringLiteral("SKIN"), QStringLiteral("id"), ui.cmbSkin->currentIndex());
     ini->WriteBool(section_Directory, QStringLiteral("folder"), ui.tsopenfolder->isChecked());
     ini->WriteInteger(QStringLiteral("FORMSIZE"), QStringLiteral("collapse"), tagOf(ui.btnMore));
+    ini->WriteInteger(kTimerSection, QStringLiteral("StopAfter"), m_timer.stopAfter());
+    ini->WriteString(kTimerSection, QStringLiteral("StartAt"),
+                     m_timer.startAt().isValid()
+                         ? m_timer.startAt().toString(QStringLiteral("HH:mm"))
+                         : QString());
     // Beside the position: which input it is, kept while it is unplugged or the server is away.
     if (!m_wantedInputId.isEmpty()) {
         ini->WriteString(section_Device, QStringLiteral("DevKey"), m_wantedInputId);
@@ -797,8 +851,11 @@ void TfrmVospaRecorder::tmrDurTimer(QObject*) {
 
 void TfrmVospaRecorder::showDuration(std::int64_t frames) {
     durSeconds = qint32(frames / formats::kSampleRate);
-    ui.lbldur->setText(
-        QStringLiteral("Duration : %1:%2").arg(durSeconds / 60).arg(durSeconds % 60));
+    QString text = QStringLiteral("Duration : %1:%2").arg(durSeconds / 60).arg(durSeconds % 60);
+    if (m_timer.stopAfter() > 0 && m_take != Take::Idle)
+        text += QStringLiteral(" / %1").arg(
+            RecordDetails::lengthText(std::int64_t(m_timer.stopAfter()) * 1000));
+    ui.lbldur->setText(text);
 }
 
 void TfrmVospaRecorder::btnstopClick(QObject*) {
@@ -861,6 +918,13 @@ void TfrmVospaRecorder::stopLevelWatch() {
 }
 
 void TfrmVospaRecorder::tmrLevelTimer() {
+    // The set length is reached in recorded time, pauses left out: ended as by a click on Stop.
+    if (m_take == Take::Recording && ui.btnstop->isEnabled() &&
+        m_timer.stopDue(recorder->recordedFrames() * 1000 / formats::kSampleRate)) {
+        qCInfo(lcApp) << "the take reached its set length";
+        btnstopClick(ui.btnstop);
+        return;
+    }
     const float left = recorder->peakLevel(0);
     const float right = recorder->peakLevel(1);
     lvlMeter->setLevels(left, right);
@@ -948,6 +1012,11 @@ void TfrmVospaRecorder::bindKeysAndNames() {
         {stbPreview, QStringLiteral("Preview"), {}},
         {btnPreviewStop, QStringLiteral("Stop the preview"), {}},
         {stbNotice, QStringLiteral("Notice"), {}},
+        {ui.edtStopAfter, QStringLiteral("Stop after"),
+         QStringLiteral("The length, in hours and minutes, after which a recording ends")},
+        {ui.edtStartAt, QStringLiteral("Start at"),
+         QStringLiteral("The time of day at which a recording starts")},
+        {stbTimer, QStringLiteral("Timer"), {}},
         {btnUndoTrash, QStringLiteral("Undo"),
          QStringLiteral("Takes the recording back out of the trash")},
     };
@@ -966,6 +1035,7 @@ void TfrmVospaRecorder::setRecordingControls() {
     ui.btnrecord->setEnabled(false);
     ui.btnPause->setEnabled(true);
     ui.btnstop->setEnabled(true);
+    updateTimerNotice();
 }
 
 void TfrmVospaRecorder::setSavingControls() {
@@ -994,6 +1064,7 @@ void TfrmVospaRecorder::setIdleControls() {
     setTag(ui.btnPause, 0);
     ui.aiload->setActive(false);
     updateStartEnabled();
+    updateTimerNotice();
 }
 
 void TfrmVospaRecorder::recoverInterruptedRecording() {
@@ -1073,6 +1144,60 @@ void TfrmVospaRecorder::btnTrashClick(QObject*) {
 
 void TfrmVospaRecorder::btnUndoClick(QObject*) {
     m_records->undo();
+}
+
+void TfrmVospaRecorder::timerChanged() {
+    ui.edtStopAfter->setEnabled(ui.chkStopAfter->isChecked());
+    ui.edtStartAt->setEnabled(ui.chkStartAt->isChecked());
+    m_timer.setStopAfter(ui.chkStopAfter->isChecked() ? QTime(0, 0).secsTo(ui.edtStopAfter->time())
+                                                      : 0);
+    const QTime wanted = ui.chkStartAt->isChecked() ? ui.edtStartAt->time() : QTime();
+    if (wanted != m_timer.startAt()) m_timer.setStartAt(wanted, m_services.now());
+    if (m_timer.nextStart().isValid())
+        tmrStartAt->start();
+    else
+        tmrStartAt->stop();
+    updateTimerNotice();
+    scheduleSettingsSave();
+}
+
+void TfrmVospaRecorder::updateTimerNotice() {
+    const bool armed = m_timer.nextStart().isValid() && m_take == Take::Idle;
+    stbTimer->setText(armed ? QStringLiteral("Recording starts at %1")
+                                  .arg(m_timer.startAt().toString(QStringLiteral("HH:mm")))
+                            : QString());
+    stbTimer->setVisible(armed);
+}
+
+void TfrmVospaRecorder::tmrStartAtTimer() {
+    const QTime when = m_timer.startAt();
+    const RecordingTimer::Start start = m_timer.check(m_services.now());
+    if (start == RecordingTimer::Start::NotYet) return;
+    // Used once: the setting goes off, so it never starts again tomorrow unasked.
+    {
+        const QSignalBlocker quiet(ui.chkStartAt);
+        ui.chkStartAt->setChecked(false);
+    }
+    timerChanged();
+    const QString at = when.toString(QStringLiteral("HH:mm"));
+    if (start == RecordingTimer::Start::Missed) {
+        m_dialogs->notice(this, kWarningTitle,
+                          QStringLiteral("The recording set to start at %1 did not start: the "
+                                         "computer was asleep or busy at that time.")
+                              .arg(at));
+        return;
+    }
+    if (isRecording()) return;  // already recording what the user wanted
+    if (!ui.btnrecord->isEnabled()) {
+        m_dialogs->notice(
+            this, kWarningTitle,
+            QStringLiteral("The recording set to start at %1 did not start: %2")
+                .arg(at, stbInput->isVisible() ? stbInput->text()
+                                               : QStringLiteral("no input to record from.")));
+        return;
+    }
+    qCInfo(lcApp).noquote() << "starting the take set for" << at;
+    btnrecordClick(ui.btnrecord);
 }
 
 void TfrmVospaRecorder::showPreviewLine() {

@@ -4,6 +4,7 @@
 #include "HistoryService.h"
 #include "RecentRecords.h"
 #include "RecordingController.h"
+#include "RecordingTimer.h"
 #include "Settings.h"
 #include "SilenceWatch.h"
 #include "ui_TfrmVospaRecorder.h"
@@ -88,6 +89,8 @@ public:
     QLabel* stbPreview = nullptr;         // "Playing <name>  0:12 / 1:05" while a preview plays
     QToolButton* btnPreviewStop = nullptr;
     QTimer* tmrPreview = nullptr;  // moves the preview's time on each second
+    QLabel* stbTimer = nullptr;    // "Recording starts at 14:30"
+    QTimer* tmrStartAt = nullptr;  // looks at the clock each second while a start is set
     QTimer* tmrLevel = nullptr;
     // About 20 level updates a second; the activity indicator repaints on the same tick.
     static constexpr int kLevelIntervalMs = 50;
@@ -158,6 +161,10 @@ private:
     void btnTrashClick(QObject* sender);
     void btnUndoClick(QObject* sender);
     void showPreviewLine();
+    // The timer's controls changed: the rules, the notice and the settings follow.
+    void timerChanged();
+    void updateTimerNotice();
+    void tmrStartAtTimer();
     // Checks record `id` and scrolls it into view.
     void showRecord(int id);
     // The Tag (id_data) of the checked record, -1 when none is checked.
@@ -206,6 +213,7 @@ private:
     RecordDetails* m_details = nullptr;
     QTimer* m_undoNoticeTimer = nullptr;
     QList<QShortcut*> m_previewKeys;  // Space, Left, Right
+    RecordingTimer m_timer;
     std::unique_ptr<RecordingController> m_control;
     std::unique_ptr<DetachedTasks> m_fileChecks;
     int m_fileChecksRunning = 0;

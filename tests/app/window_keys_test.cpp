@@ -6,6 +6,7 @@
 #include "widgets/LevelMeter.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
@@ -75,7 +76,10 @@ TEST_F(KeysWindow, EveryControlHasAnAccessibleName) {
         for (QWidget* c : widgets) {
             const bool control =
                 qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
-                (qobject_cast<QLineEdit*>(c) && !qobject_cast<QComboBox*>(c->parent())) ||
+                qobject_cast<QAbstractSpinBox*>(c) ||
+                // A combo box's or spin box's own text field is part of it.
+                (qobject_cast<QLineEdit*>(c) && !qobject_cast<QComboBox*>(c->parent()) &&
+                 !qobject_cast<QAbstractSpinBox*>(c->parent())) ||
                 qobject_cast<LevelMeter*>(c) || c == w->form().lblFileInfo ||
                 c == w->form().lbldur || c == w->form().bvgcRecent || c == w->form().tsopenfolder;
             if (!control || !c->isVisible()) continue;

@@ -50,7 +50,7 @@ TEST_F(SettingsWindow, FirstRunUsesTheDefaultsAndCloseWritesEveryKeyInOrder) {
             "[Form]\nLeft=0\nTop=0\n\n[Directory]\nDestination=%1\nfolder=0\n\n"
             "[DEVICE]\nDevID=0\nDevKey=id:Mic A\nDevName=Mic A\n\n[FORMAT]\nOutput=0\n\n"
             "[SKIN]\nid=0\n\n"
-            "[FORMSIZE]\ncollapse=0\n")
+            "[FORMSIZE]\ncollapse=0\n\n[TIMER]\nStopAfter=0\nStartAt=\n")
             .arg(music);
     QString text = QString::fromUtf8(readIni());
     text.replace(QStringLiteral(" = "), QStringLiteral("="));
