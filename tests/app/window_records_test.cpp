@@ -60,6 +60,16 @@ protected:
         QTest::keyClick(edit, finish);
         settle();
     }
+    // Start and Stop as the user clicks them, until the take is saved and listed.
+    void recordATake() {
+        w->form().btnrecord->click();
+        ASSERT_TRUE(testenv::waitFor(
+            [&] { return w->recordingControl()->phase() == RecordingController::Phase::Recording; },
+            10000));
+        w->form().btnstop->click();
+        ASSERT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
+        settle();
+    }
     QString trashFiles() const {
         return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files");
     }
@@ -490,13 +500,7 @@ TEST_F(RecordsWindow, ATakeJustSavedCanBeRenamedAndTrashed) {
     open();
     const QString dest = testenv::makeTempDir(QStringLiteral("dest"));
     w->form().edtDestination->setText(dest);
-    w->form().btnrecord->click();
-    ASSERT_TRUE(testenv::waitFor(
-        [&] { return w->recordingControl()->phase() == RecordingController::Phase::Recording; },
-        10000));
-    w->form().btnstop->click();
-    ASSERT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(recordATake());
     ASSERT_EQ(w->form().grpRecent->itemCount(), 1);
     renameByKeys(0, QStringLiteral("Take one"));
     EXPECT_TRUE(dialogs.shown.isEmpty())
@@ -521,13 +525,7 @@ TEST_F(RecordsWindow, ANewTakeIsScrolledIntoViewAndTheCheckedRecordStays) {
     clickItem(0);
     ASSERT_TRUE(list()->viewport()->rect().intersects(list()->visualItemRect(list()->item(0))));
     w->form().edtDestination->setText(testenv::makeTempDir(QStringLiteral("dest")));
-    w->form().btnrecord->click();
-    ASSERT_TRUE(testenv::waitFor(
-        [&] { return w->recordingControl()->phase() == RecordingController::Phase::Recording; },
-        10000));
-    w->form().btnstop->click();
-    ASSERT_TRUE(testenv::waitFor([&] { return !w->isRecording(); }, 10000));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(recordATake());
     ASSERT_EQ(w->form().grpRecent->itemCount(), 41);
     const QRect last = list()->visualItemRect(list()->item(40));
     EXPECT_TRUE(list()->viewport()->rect().contains(last)) << "the new take is in view";

@@ -126,20 +126,20 @@ void onStreamState(pa_stream* s, void* data) {
 }
 
 bool connectStream(Player& p) {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32LE;
-    spec.rate = p.opt.rate;
-    spec.channels = static_cast<uint8_t>(p.opt.channels);
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_FLOAT32LE;
+    sampleFormat.rate = p.opt.rate;
+    sampleFormat.channels = static_cast<uint8_t>(p.opt.channels);
     pa_channel_map map;
     pa_channel_map_init_auto(&map, p.opt.channels, PA_CHANNEL_MAP_DEFAULT);
-    p.stream = pa_stream_new(p.context, "tone", &spec, &map);
+    p.stream = pa_stream_new(p.context, "tone", &sampleFormat, &map);
     if (p.stream == nullptr) return false;
     pa_stream_set_state_callback(p.stream, onStreamState, &p);
     pa_stream_set_write_callback(p.stream, onWrite, &p);
     pa_stream_set_underflow_callback(p.stream, onUnderflow, &p);
 
     const auto bytes = static_cast<uint32_t>(pa_usec_to_bytes(
-        pa_usec_t(p.opt.latencyMs) * PA_USEC_PER_MSEC, &spec));
+        pa_usec_t(p.opt.latencyMs) * PA_USEC_PER_MSEC, &sampleFormat));
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = bytes;
