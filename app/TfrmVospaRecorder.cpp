@@ -217,6 +217,11 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
             &TfrmVospaRecorder::onTakeStopped);
     connect(m_control.get(), &RecordingController::outputFolderLost, this,
             [this](const QString& text) { m_dialogs->notice(this, kWarningTitle, text); });
+    connect(m_control.get(), &RecordingController::partLost, this, [this](const QString& text) {
+        m_recordingLine = text;
+        updateInputNotice();
+        m_dialogs->notice(this, kWarningTitle, text);
+    });
     connect(m_control.get(), &RecordingController::historyChanged, this,
             &TfrmVospaRecorder::showHistory);
     connect(m_control.get(), &RecordingController::recovered, this,
@@ -740,7 +745,10 @@ void TfrmVospaRecorder::updateInputNotice() {
     QString name;
     QString line;
     QString tip;
-    if (ui.cmbDevice->currentIndex() < 0) {
+    if (m_take != Take::Idle && !m_recordingLine.isEmpty()) {
+        // What a take from two inputs at once records, or which of them it goes on without.
+        line = tip = m_recordingLine;
+    } else if (ui.cmbDevice->currentIndex() < 0) {
         const QString why = recorder ? recorder->inputsUnavailableReason() : QString();
         if (!why.isEmpty()) {
             line = tip = why;
@@ -814,6 +822,9 @@ void TfrmVospaRecorder::onTakeStarted(const StartResult& started) {
     }
     recFileName = started.path;
     ui.lblFileInfo->setText(QStringLiteral("Filename : ") + splitRecordPath(recFileName).fil);
+    const QString inputs = recorder->recordingInputs();
+    m_recordingLine = inputs.isEmpty() ? QString() : QStringLiteral("Recording ") + inputs;
+    updateInputNotice();
     if (!started.warning.isEmpty()) warn(started.warning);
 }
 
@@ -870,6 +881,8 @@ void TfrmVospaRecorder::finishRecording() {
 
 void TfrmVospaRecorder::onTakeStopped(const StopResult& stopped) {
     setIdleControls();
+    m_recordingLine.clear();
+    updateInputNotice();
     if (stopped.started) showDuration(stopped.frames);
     if (stopped.saved) recFileName = stopped.path;
     showHistory(stopped.table);

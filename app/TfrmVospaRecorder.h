@@ -228,6 +228,7 @@ private:
     bool m_filling = false;  // the device list is being rebuilt, not chosen from
     enum class Take { Idle, Recording, Saving };
     Take m_take = Take::Idle;
+    QString m_recordingLine;  // the status bar's line while a take runs, when it has one
     bool m_closeAfterSave = false;
 };
 

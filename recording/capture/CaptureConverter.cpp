@@ -2,8 +2,11 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 }
+
+#include <cmath>
 
 CaptureConverter::CaptureConverter() = default;
 CaptureConverter::~CaptureConverter() = default;
@@ -15,10 +18,10 @@ bool CaptureConverter::isRecordingFormat(const QAudioFormat& format) {
            format.sampleFormat() == wanted.sampleFormat();
 }
 
-bool CaptureConverter::setInputFormat(const QAudioFormat& format, QString* error) {
+bool CaptureConverter::setInputFormat(const QAudioFormat& format, QString* error, bool adjustable) {
     m_swr.reset();
     m_inBytesPerFrame = format.bytesPerFrame();
-    m_passthrough = isRecordingFormat(format);
+    m_passthrough = !adjustable && isRecordingFormat(format);
     if (m_passthrough) return true;
 
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
@@ -58,6 +61,8 @@ bool CaptureConverter::setInputFormat(const QAudioFormat& format, QString* error
         const double both[2] = {1.0, 1.0};
         rc = swr_set_matrix(swr, both, 1);
     }
+    // Compensation needs the resampler even where the rates are the same.
+    if (rc >= 0 && adjustable) rc = av_opt_set_int(swr, "flags", SWR_FLAG_RESAMPLE, 0);
     if (rc >= 0) rc = swr_init(swr);
     if (rc < 0) {
         if (error)
@@ -66,6 +71,17 @@ bool CaptureConverter::setInputFormat(const QAudioFormat& format, QString* error
         m_swr.reset();
         return false;
     }
+    return true;
+}
+
+bool CaptureConverter::setCompensation(double ratio) {
+    if (!m_swr) return false;
+    // Spread over a second of output, so the change of pitch stays far below what anyone
+    // hears. The resampler forgets a compensation once its distance is done: the encoder sets
+    // it again on every pass, well within that second.
+    const int distance = kSampleRate;
+    const int delta = int(std::lround(ratio * distance));
+    if (swr_set_compensation(m_swr.get(), delta, distance) < 0) return false;
     return true;
 }
 

@@ -24,8 +24,13 @@ public:
     CaptureConverter(const CaptureConverter&) = delete;
     CaptureConverter& operator=(const CaptureConverter&) = delete;
 
-    // Prepares for input in `format`; false with *error when it cannot be converted.
-    bool setInputFormat(const QAudioFormat& format, QString* error);
+    // Prepares for input in `format`; false with *error when it cannot be converted. An
+    // adjustable converter always resamples, so that setCompensation() can make it play a
+    // little faster or slower.
+    bool setInputFormat(const QAudioFormat& format, QString* error, bool adjustable = false);
+    // Adjustable converters only: from now on puts out `1 + ratio` times as many frames as the
+    // rate conversion alone would (a few tenths of a percent at most).
+    bool setCompensation(double ratio);
 
     // True when input needs no conversion.
     bool passthrough() const { return m_passthrough; }

@@ -19,6 +19,8 @@ struct CaptureDevice {
     bool isDefault = false;
     // Records what a playback device plays rather than a microphone or line input.
     bool isMonitor = false;
+    // The monitor of the system's default playback device: what the speakers play now.
+    bool monitorsDefaultOutput = false;
 };
 
 // One running capture from one input. The source owns the capture thread: the callbacks given to

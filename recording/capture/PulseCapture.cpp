@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QMetaObject>
 
 #include <poll.h>
@@ -560,6 +561,8 @@ private:
         }
         m_refreshAgain = false;
         m_defaultSource.clear();
+        m_defaultSink.clear();
+        m_monitorOf.clear();
         m_found.clear();
         pa_operation* server =
             pa_context_get_server_info(m_context, &ServerWatch::onServerInfo, this);
@@ -582,6 +585,8 @@ private:
         auto* self = static_cast<ServerWatch*>(p);
         if (info && info->default_source_name)
             self->m_defaultSource = QString::fromUtf8(info->default_source_name);
+        if (info && info->default_sink_name)
+            self->m_defaultSink = QString::fromUtf8(info->default_sink_name);
         self->partDone();
     }
 
@@ -592,6 +597,9 @@ private:
                 {QString::fromUtf8(info->name),
                  QString::fromUtf8(info->description ? info->description : info->name), false,
                  info->monitor_of_sink != PA_INVALID_INDEX});
+            if (info->monitor_of_sink != PA_INVALID_INDEX && info->monitor_of_sink_name)
+                self->m_monitorOf.insert(QString::fromUtf8(info->name),
+                                         QString::fromUtf8(info->monitor_of_sink_name));
             return;
         }
         if (eol < 0)
@@ -605,7 +613,11 @@ private:
         disarmDeadline();
         // The default first, then the other inputs, then the monitors, each in the server's
         // order.
-        for (CaptureDevice& d : m_found) d.isDefault = d.id == m_defaultSource;
+        for (CaptureDevice& d : m_found) {
+            d.isDefault = d.id == m_defaultSource;
+            d.monitorsDefaultOutput =
+                d.isMonitor && !m_defaultSink.isEmpty() && m_monitorOf.value(d.id) == m_defaultSink;
+        }
         auto rank = [](const CaptureDevice& d) { return d.isDefault ? 0 : d.isMonitor ? 2 : 1; };
         std::stable_sort(
             m_found.begin(), m_found.end(),
@@ -643,7 +655,8 @@ private:
                 std::equal(inputs.begin(), inputs.end(), m_inputs.begin(), m_inputs.end(),
                            [](const CaptureDevice& a, const CaptureDevice& b) {
                                return a.id == b.id && a.description == b.description &&
-                                      a.isDefault == b.isDefault && a.isMonitor == b.isMonitor;
+                                      a.isDefault == b.isDefault && a.isMonitor == b.isMonitor &&
+                                      a.monitorsDefaultOutput == b.monitorsDefaultOutput;
                            });
             if (same) return false;
             m_inputs = std::move(inputs);
@@ -667,6 +680,8 @@ private:
     int m_partsPending = 0;  // answers the query in flight still waits for
     bool m_refreshAgain = false;
     QString m_defaultSource;
+    QString m_defaultSink;
+    QHash<QString, QString> m_monitorOf;  // monitor source -> its sink
     QList<CaptureDevice> m_found;
 
     // What the owner reads.

@@ -84,6 +84,7 @@ RecordingController::RecordingController(AudioEngine* recorder, HistoryService* 
     m_recorder->setRescueFolder(dataFolder);
     connect(m_recorder, &AudioEngine::recordingFinished, this,
             &RecordingController::onEngineFinished);
+    connect(m_recorder, &AudioEngine::recordingPartLost, this, &RecordingController::partLost);
     m_outputCheck = new QTimer(this);
     m_outputCheck->setInterval(kOutputCheckMs);
     connect(m_outputCheck, &QTimer::timeout, this, &RecordingController::checkOutput);
@@ -392,6 +393,7 @@ void RecordingController::onEngineFinished(const RecordingOutcome& outcome) {
                              "The recording stopped: %1\nWhat was recorded until then is "
                              "saved as \"%2\".")
                              .arg(sentence(outcome.endReason), path);
+            if (!outcome.partLost.isEmpty()) parts << outcome.partLost;
             if (outcome.rescued)
                 parts << QStringLiteral(
                              "The folder of the recording vanished while it was recorded. "

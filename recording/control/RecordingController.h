@@ -123,6 +123,9 @@ signals:
     void recovered(const RecordingController::Recovery& recovery);
     // The folder of the running recording vanished (deleted, renamed, unmounted). Once per take.
     void outputFolderLost(const QString& text);
+    // Of the microphone and system audio recorded together, one was lost and the take goes on
+    // with the other. Once per take.
+    void partLost(const QString& text);
     // Rows that waited for the database reached it.
     void historyChanged(const HistoryRows& table);
 

@@ -52,6 +52,12 @@ struct RecordingOutcome {
     QString endReason;
     // Why the file may be incomplete; empty when all captured audio reached it.
     QString error;
+    // Of two inputs recorded mixed: the one that went away while the other went on (0 the first,
+    // 1 the second, -1 neither), when and why, and what the user is told of it.
+    int sideLost = -1;
+    QDateTime sideLostAt;
+    QString sideLostReason;
+    QString partLost;
 };
 Q_DECLARE_METATYPE(RecordingOutcome)
 
@@ -116,6 +122,9 @@ public:
         return fail(QStringLiteral("Nothing is playing"));
     }
 
+    // What the running take records from, as the user knows the inputs: one name, or for the
+    // microphone and system audio together both names. Empty when no take runs.
+    virtual QString recordingInputs() const { return QString(); }
     // A recording runs (capturing, or paused), or is being saved.
     virtual bool isRecording() const { return false; }
     virtual bool isFinishing() const { return false; }
@@ -149,6 +158,8 @@ signals:
     void playbackEnded();
     // The list of inputs, or inputsUnavailableReason(), changed.
     void inputsChanged();
+    // A take from two inputs at once goes on with one of them: `text` says which was lost.
+    void recordingPartLost(const QString& text);
 
 protected:
     bool fail(const QString& reason) {

@@ -1,6 +1,7 @@
 #include "RecorderEngine.h"
 
 #include "AudioFileWriter.h"
+#include "CaptureConverter.h"
 #include "PreviewSession.h"
 #include "QtCapture.h"
 #include "RecordingFormats.h"
@@ -48,7 +49,30 @@ QString noLongerAvailable(const QString& name) {
     return QStringLiteral("The input device \"%1\" is no longer available").arg(name);
 }
 
+// What the mix entry stands for now: the default input (the first microphone or line input when
+// the default is a monitor) and the monitor of the default output.
+struct MixParts {
+    CaptureDevice microphone;
+    CaptureDevice speakers;
+};
+
+std::optional<MixParts> mixParts(const QList<CaptureDevice>& inputs) {
+    auto mic = std::find_if(inputs.begin(), inputs.end(),
+                            [](const CaptureDevice& d) { return d.isDefault && !d.isMonitor; });
+    if (mic == inputs.end())
+        mic = std::find_if(inputs.begin(), inputs.end(),
+                           [](const CaptureDevice& d) { return !d.isMonitor; });
+    const auto speakers = std::find_if(inputs.begin(), inputs.end(), [](const CaptureDevice& d) {
+        return d.monitorsDefaultOutput;
+    });
+    if (mic == inputs.end() || speakers == inputs.end()) return std::nullopt;
+    return MixParts{*mic, *speakers};
+}
+
 }  // namespace
+
+const QString RecorderEngine::kMixInputId = QStringLiteral("vospa:microphone+system-audio");
+const QString RecorderEngine::kMixInputName = QStringLiteral("Microphone and system audio");
 
 RecorderEngine::RecorderEngine(QObject* parent) : AudioEngine(parent) {
     qRegisterMetaType<RecordingOutcome>();
@@ -132,8 +156,20 @@ bool RecorderEngine::refuseWhileRecording() {
 
 // ---- devices ----
 
+QList<CaptureDevice> RecorderEngine::listedInputs() {
+    QList<CaptureDevice> inputs = backend().inputs();
+    if (!mixParts(inputs)) return inputs;
+    const auto monitors = std::find_if(inputs.begin(), inputs.end(),
+                                       [](const CaptureDevice& d) { return d.isMonitor; });
+    CaptureDevice mix;
+    mix.id = kMixInputId;
+    mix.description = kMixInputName;
+    inputs.insert(monitors, mix);
+    return inputs;
+}
+
 std::optional<CaptureDevice> RecorderEngine::inputById(const QString& id) {
-    const auto inputs = backend().inputs();
+    const auto inputs = listedInputs();
     const auto it = std::find_if(inputs.begin(), inputs.end(),
                                  [&](const CaptureDevice& d) { return d.id == id; });
     if (it == inputs.end()) return std::nullopt;
@@ -141,7 +177,7 @@ std::optional<CaptureDevice> RecorderEngine::inputById(const QString& id) {
 }
 
 int RecorderEngine::EnumerateInputs() {
-    return int(backend().inputs().size());
+    return int(listedInputs().size());
 }
 
 QString RecorderEngine::inputsUnavailableReason() const {
@@ -149,7 +185,7 @@ QString RecorderEngine::inputsUnavailableReason() const {
 }
 
 bool RecorderEngine::GetInputInfo(int index, InputDeviceInfo* info) {
-    const auto inputs = backend().inputs();
+    const auto inputs = listedInputs();
     if (index < 0 || index >= inputs.size())
         return fail(QStringLiteral("There is no input device number %1 (%2 listed)")
                         .arg(index)
@@ -161,7 +197,7 @@ bool RecorderEngine::GetInputInfo(int index, InputDeviceInfo* info) {
 }
 
 bool RecorderEngine::SelectInput(int index) {
-    const auto inputs = backend().inputs();
+    const auto inputs = listedInputs();
     if (index < 0 || index >= inputs.size()) {
         m_selection = Selection::Invalid;
         m_selectedId.clear();
@@ -305,25 +341,47 @@ bool RecorderEngine::startRecording() {
 
     RecordingSession::Params params;
     params.id = m_nextId++;
-    params.source = backend().createSource();
-    params.deviceId = device->id;
-    params.deviceName = device->description;
     params.path = m_outputPath;
     params.fileFormat = m_outputFormat;
-    // The recording format, or the input's own where it cannot deliver that, converted later.
-    params.format = backend().captureFormat(device->id);
-    if (!CaptureConverter::isRecordingFormat(params.format))
-        qCDebug(lcRecording) << "Input" << device->description << "delivers"
-                             << params.format.sampleRate() << "Hz" << params.format.channelCount()
-                             << "channels; converting";
-    if (backend().needsDeviceWatch()) {
-        CaptureBackend* watched = m_backend.get();
-        params.deviceListed = [watched, id = device->id] {
-            const auto inputs = watched->inputs();
-            return std::any_of(inputs.begin(), inputs.end(),
-                               [&](const CaptureDevice& d) { return d.id == id; });
-        };
-        params.noDataTimeoutMs = kQtNoDataTimeoutMs;
+    QString inputs;
+    if (device->id == kMixInputId) {
+        const std::optional<MixParts> parts = mixParts(backend().inputs());
+        if (!parts)
+            return fail(QStringLiteral("\"%1\" cannot be recorded now: there is no microphone "
+                                       "or no output to listen to")
+                            .arg(kMixInputName));
+        params.source = backend().createSource();
+        params.deviceId = parts->microphone.id;
+        params.deviceName = parts->microphone.description;
+        params.mixName = kMixInputName;
+        params.format = backend().captureFormat(parts->microphone.id);
+        params.second.source = backend().createSource();
+        params.second.deviceId = parts->speakers.id;
+        params.second.deviceName = parts->speakers.description;
+        params.second.format = backend().captureFormat(parts->speakers.id);
+        inputs = QStringLiteral("%1 and %2")
+                     .arg(parts->microphone.description, parts->speakers.description);
+        qCDebug(lcRecording).noquote() << "Recording the microphone" << parts->microphone.id
+                                       << "mixed with" << parts->speakers.id;
+    } else {
+        params.source = backend().createSource();
+        params.deviceId = device->id;
+        params.deviceName = device->description;
+        // The recording format, or the input's own where it cannot deliver that, converted later.
+        params.format = backend().captureFormat(device->id);
+        if (!CaptureConverter::isRecordingFormat(params.format))
+            qCDebug(lcRecording) << "Input" << device->description << "delivers"
+                                 << params.format.sampleRate() << "Hz"
+                                 << params.format.channelCount() << "channels; converting";
+        if (backend().needsDeviceWatch()) {
+            CaptureBackend* watched = m_backend.get();
+            params.deviceListed = [watched, id = device->id] {
+                const auto inputs = watched->inputs();
+                return std::any_of(inputs.begin(), inputs.end(),
+                                   [&](const CaptureDevice& d) { return d.id == id; });
+            };
+            params.noDataTimeoutMs = kQtNoDataTimeoutMs;
+        }
     }
     params.ringFrames = m_ringFrames;
     params.publishPeak = [this](int channel, float value) { setPeak(channel, value); };
@@ -342,7 +400,10 @@ bool RecorderEngine::startRecording() {
             Qt::QueuedConnection);
     connect(session.get(), &RecordingSession::finished, this, &RecorderEngine::onRecordingFinished,
             Qt::QueuedConnection);
+    connect(session.get(), &RecordingSession::sideLost, this, &RecorderEngine::onSideLost,
+            Qt::QueuedConnection);
     m_recording = std::move(session);
+    m_recordingInputs = inputs;
     m_captureRunning = false;
     m_lastRecording = RecordingOutcome();
     // Each recording names its own file: a second Play without SetOutputFile must not overwrite
@@ -453,6 +514,20 @@ void RecorderEngine::onRecordingFinished(quint64 id) {
     std::unique_ptr<RecordingSession> session = std::move(m_recording);
     m_lastRecording = session->takeOutcome();
     session.reset();
+    m_recordingInputs.clear();
+    if (m_lastRecording.sideLost >= 0) {
+        const QString at = m_lastRecording.sideLostAt.toString(QStringLiteral("HH:mm"));
+        m_lastRecording.partLost =
+            m_lastRecording.sideLost == 0
+                ? QStringLiteral(
+                      "The microphone was disconnected at %1 (%2): from then on the "
+                      "recording holds system audio only.")
+                      .arg(at, m_lastRecording.sideLostReason)
+                : QStringLiteral(
+                      "System audio was lost at %1 (%2): from then on the recording "
+                      "holds the microphone only.")
+                      .arg(at, m_lastRecording.sideLostReason);
+    }
     m_captureRunning = false;
     setPeak(0, 0.0f);
     setPeak(1, 0.0f);
@@ -465,6 +540,17 @@ void RecorderEngine::onRecordingFinished(quint64 id) {
             text += QStringLiteral("; ") + outcome.error;
         emit engineError(outcome.endCode, text);
     }
+}
+
+void RecorderEngine::onSideLost(quint64 id, int side, const QString& reason) {
+    if (!m_recording || m_recording->id() != id) return;
+    qCDebug(lcRecording).noquote() << "Mixed take goes on without side" << side << ":" << reason;
+    emit recordingPartLost(
+        side == 0
+            ? QStringLiteral(
+                  "The microphone was disconnected; system audio is still being recorded")
+            : QStringLiteral("System audio can no longer be recorded; the microphone is still "
+                             "being recorded"));
 }
 
 void RecorderEngine::endPreview() {

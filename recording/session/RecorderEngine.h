@@ -64,6 +64,13 @@ public:
     QString inputsUnavailableReason() const override;
 
     RecordingOutcome lastRecording() const override { return m_lastRecording; }
+    QString recordingInputs() const override { return m_recordingInputs; }
+
+    // The input list's entry that records the system's default input and what its default output
+    // plays, mixed into one take. Listed after the inputs and before the monitors while both are
+    // there; which devices it means is decided at each Start.
+    static const QString kMixInputId;
+    static const QString kMixInputName;
     void setRescueFolder(const QString& folder) override { m_rescueFolder = folder; }
 
     State state() const { return m_state; }
@@ -111,7 +118,10 @@ private:
     void onRecordingFinished(quint64 id);
     void onPreviewEnded(quint64 id, int code, const QString& text);
     void onInputsChanged();
+    void onSideLost(quint64 id, int side, const QString& reason);
 
+    // The backend's inputs with the mix entry among them.
+    QList<CaptureDevice> listedInputs();
     // The listed input with this identity, if it is listed.
     std::optional<CaptureDevice> inputById(const QString& id);
     CaptureBackend& backend();
@@ -135,6 +145,7 @@ private:
     std::size_t m_ringFrames = 0;
     std::unique_ptr<RecordingSession> m_recording;
     bool m_captureRunning = false;
+    QString m_recordingInputs;  // see recordingInputs()
     RecordingOutcome m_lastRecording;
 
     QString m_playPath;

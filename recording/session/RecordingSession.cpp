@@ -1,6 +1,11 @@
 #include "RecordingSession.h"
 
 #include "AudioFileWriter.h"
+#include "CaptureConverter.h"
+#include "FrameRing.h"
+#include "GapMeter.h"
+#include "InputMixer.h"
+#include "MixAlignment.h"
 #include "OwnedThread.h"
 #include "RecordingFormats.h"
 #include "SessionLogging.h"
@@ -29,36 +34,96 @@ constexpr int kMaxFrameBytes = 64;
 // What a gap the capture source reports is filled with.
 constexpr std::array<char, 4096> kSilence{};
 
+// A mixed side's pieces arrive about every 50 ms: the time since its last one counts as
+// delivered up to this much, so the size of its pieces does not show as a difference between
+// the sides.
+constexpr std::int64_t kExtrapolateMaxMs = 100;
+
 }  // namespace
+
+// One input of the take: its capture, the ring its callback fills, the converter the session
+// thread drains it through, and what the capture thread counts.
+struct RecordingSession::Leg {
+    Leg(int index, RecordingSession::Input input, std::size_t ringFrames)
+        : index(index),
+          source(std::move(input.source)),
+          deviceId(input.deviceId),
+          deviceName(input.deviceName),
+          format(input.format),
+          rate(std::max(1, format.sampleRate())),
+          ring(std::make_unique<FrameRing>(
+              std::size_t(std::max(1, format.bytesPerFrame())),
+              ringFrames > 0 ? ringFrames : std::size_t(kDefaultRingSeconds) * std::size_t(rate))),
+          gaps(rate, std::int64_t(kGapThresholdMs) * rate / 1000,
+               std::int64_t(kGapSettleMs) * kNsPerMs) {}
+
+    const int index;
+    std::unique_ptr<CaptureSource> source;
+    const QString deviceId;
+    const QString deviceName;
+    const QAudioFormat format;
+    const int rate;
+    const std::unique_ptr<FrameRing> ring;
+    CaptureConverter converter;  // session thread only
+    // The capture thread's gap count; read by the session thread once the capture stopped.
+    GapMeter gaps;
+    std::unique_ptr<CaptureFeed> feed;
+
+    std::atomic<std::int64_t> firstDataNs{0};
+    std::atomic<std::int64_t> lastDataNs{0};
+    // Frames the capture callback has put into the ring, and those it had to throw away.
+    std::atomic<std::int64_t> pushedFrames{0};
+    std::atomic<std::int64_t> droppedFrames{0};
+    // Audio that never arrived so far, as the capture thread's gap meter counts it.
+    std::atomic<std::int64_t> lostFrames{0};
+    std::int64_t consumed = 0;  // frames the session thread took from the ring
+    // When the input vanished, a server that moves the stream to another source keeps the audio
+    // coming: the encoder keeps only the frames captured while the input was last seen listed.
+    // Stored before the fault is raised; the fault record's lock publishes it.
+    std::atomic<std::int64_t> keepFrames{INT64_MAX};
+
+    // Of two mixed inputs: this one stopped for good (its capture thread stores the reason and
+    // time first), and the session thread has told so.
+    std::atomic<bool> gone{false};
+    QString goneReason;
+    std::int64_t goneAtNs = 0;
+    bool goneTold = false;
+};
 
 // The capture callback's side of the session, on the capture thread. It copies whole frames into
 // the ring and measures peaks; it never locks, allocates, logs or touches the disk. A call that
 // ends inside a frame leaves the rest of that frame for the next call.
 class CaptureFeed {
 public:
-    explicit CaptureFeed(RecordingSession* session)
+    // `measurePeaks`: this input alone is the take, and its level is the take's.
+    CaptureFeed(RecordingSession* session, RecordingSession::Leg& leg, bool measurePeaks)
         : m_session(session),
-          m_ring(*session->m_ring),
-          m_frameBytes(std::size_t(session->m_format.bytesPerFrame())),
-          m_channels(std::max(1, session->m_format.channelCount())),
-          m_bytesPerSample(std::max(1, session->m_format.bytesPerSample())),
-          m_framesPerUpdate(std::max(1, session->m_format.sampleRate() / 20)),
-          m_rate(std::max(1, session->m_format.sampleRate())) {}
+          m_leg(leg),
+          m_ring(*leg.ring),
+          m_frameBytes(std::size_t(leg.format.bytesPerFrame())),
+          m_channels(std::max(1, leg.format.channelCount())),
+          m_bytesPerSample(std::max(1, leg.format.bytesPerSample())),
+          m_framesPerUpdate(std::max(1, leg.format.sampleRate() / 20)),
+          m_rate(std::max(1, leg.format.sampleRate())),
+          m_measurePeaks(measurePeaks) {}
 
     // `data` null: `len` bytes of silence.
     void feed(const char* data, std::size_t len) {
         const std::int64_t now = nowNs();
-        m_session->m_lastDataNs.store(now, std::memory_order_relaxed);
         countAgainstClock(len, now);
         if (data) {
             feedBytes(data, len);
-            return;
+        } else {
+            for (std::size_t left = len; left > 0;) {
+                const std::size_t n = std::min(left, kSilence.size());
+                feedBytes(kSilence.data(), n);
+                left -= n;
+            }
         }
-        while (len > 0) {
-            const std::size_t n = std::min(len, kSilence.size());
-            feedBytes(kSilence.data(), n);
-            len -= n;
-        }
+        // After the frames: whoever sees this time sees them in the ring too.
+        if (m_leg.firstDataNs.load(std::memory_order_relaxed) == 0)
+            m_leg.firstDataNs.store(now, std::memory_order_relaxed);
+        m_leg.lastDataNs.store(now, std::memory_order_release);
     }
 
     // Whether `len` more bytes fit into the ring now. Paused, everything fits: it is not kept.
@@ -73,14 +138,14 @@ private:
         m_bytesSeen += len;
         const std::int64_t frames = std::int64_t(m_bytesSeen / m_frameBytes) - m_framesSeen;
         m_framesSeen += frames;
-        GapMeter& gaps = m_session->m_gaps;
+        GapMeter& gaps = m_leg.gaps;
         if (!m_clockStarted) {
             // From the first audio on: how long the stream took to start is no loss.
             m_clockStarted = true;
             gaps.begin(now - frames * 1000000000 / m_rate);
         }
         gaps.delivered(frames, now);
-        m_session->m_lostFrames.store(gaps.lostFrames(), std::memory_order_relaxed);
+        m_leg.lostFrames.store(gaps.lostFrames(), std::memory_order_relaxed);
     }
 
     void feedBytes(const char* data, std::size_t len) {
@@ -109,16 +174,16 @@ private:
         if (count == 0) return;
         if (!paused) {
             const std::size_t stored = m_ring.push(frames, count);
-            m_session->m_pushedFrames.fetch_add(std::int64_t(stored), std::memory_order_relaxed);
+            m_leg.pushedFrames.fetch_add(std::int64_t(stored), std::memory_order_relaxed);
             if (stored < count)
-                m_session->m_droppedFrames.fetch_add(std::int64_t(count - stored),
-                                                     std::memory_order_relaxed);
+                m_leg.droppedFrames.fetch_add(std::int64_t(count - stored),
+                                              std::memory_order_relaxed);
         }
-        measure(frames, count, paused);
+        if (m_measurePeaks) measure(frames, count, paused);
     }
 
     float sampleValue(const char* p) const {
-        switch (m_session->m_format.sampleFormat()) {
+        switch (m_leg.format.sampleFormat()) {
             case QAudioFormat::Int16: {
                 std::int16_t v;
                 std::memcpy(&v, p, sizeof v);
@@ -161,12 +226,14 @@ private:
     }
 
     RecordingSession* m_session;
+    RecordingSession::Leg& m_leg;
     FrameRing& m_ring;
     const std::size_t m_frameBytes;
     const int m_channels;
     const int m_bytesPerSample;
     const int m_framesPerUpdate;
     const std::int64_t m_rate;
+    const bool m_measurePeaks;
     std::size_t m_bytesSeen = 0;
     std::int64_t m_framesSeen = 0;
     bool m_clockStarted = false;
@@ -178,26 +245,22 @@ private:
 
 RecordingSession::RecordingSession(Params& params)
     : m_id(params.id),
-      m_deviceId(params.deviceId),
-      m_format(params.format),
       m_path(params.path),
       m_fileFormat(params.fileFormat),
-      m_deviceName(params.deviceName),
+      m_deviceName(params.second.source && !params.mixName.isEmpty() ? params.mixName
+                                                                     : params.deviceName),
       m_rescueFolder(params.rescueFolder),
       m_noDataTimeoutMs(params.noDataTimeoutMs),
       m_makeWriter(std::move(params.makeWriter)),
       m_publishPeak(std::move(params.publishPeak)),
-      m_deviceListed(std::move(params.deviceListed)),
-      m_gaps(std::max(1, params.format.sampleRate()),
-             std::int64_t(kGapThresholdMs) * std::max(1, params.format.sampleRate()) / 1000,
-             std::int64_t(kGapSettleMs) * kNsPerMs) {
-    const std::size_t frames =
-        params.ringFrames > 0
-            ? params.ringFrames
-            : std::size_t(kDefaultRingSeconds) * std::size_t(std::max(1, m_format.sampleRate()));
-    m_ring =
-        std::make_unique<FrameRing>(std::size_t(std::max(1, m_format.bytesPerFrame())), frames);
-    m_source = std::move(params.source);
+      m_deviceListed(std::move(params.deviceListed)) {
+    Input first{std::move(params.source), params.deviceId, params.deviceName, params.format};
+    m_legs.push_back(std::make_unique<Leg>(0, std::move(first), params.ringFrames));
+    if (params.second.source) {
+        m_legs.push_back(std::make_unique<Leg>(1, std::move(params.second), params.ringFrames));
+        m_mixer = std::make_unique<InputMixer>(CaptureConverter::kSampleRate);
+        m_alignment = std::make_unique<MixAlignment>(CaptureConverter::kSampleRate);
+    }
 }
 
 std::unique_ptr<RecordingSession> RecordingSession::launch(Params params, QString* error) {
@@ -206,13 +269,23 @@ std::unique_ptr<RecordingSession> RecordingSession::launch(Params params, QStrin
         if (error) *error = reason;
         return nullptr;
     };
-    const QString name = params.deviceName;
     if (!params.makeWriter) return refuse(QStringLiteral("No file to record into"));
-    if (!params.source)
-        return refuse(QStringLiteral("Cannot record from \"%1\": no capture source").arg(name));
-    if (!params.format.isValid() || params.format.bytesPerFrame() > kMaxFrameBytes)
-        return refuse(
-            QStringLiteral("Cannot record from \"%1\": no usable audio format").arg(name));
+    auto usable = [&](const std::unique_ptr<CaptureSource>& source, const QAudioFormat& format,
+                      const QString& name) {
+        if (!source) {
+            refuse(QStringLiteral("Cannot record from \"%1\": no capture source").arg(name));
+            return false;
+        }
+        if (!format.isValid() || format.bytesPerFrame() > kMaxFrameBytes) {
+            refuse(QStringLiteral("Cannot record from \"%1\": no usable audio format").arg(name));
+            return false;
+        }
+        return true;
+    };
+    if (!usable(params.source, params.format, params.deviceName)) return nullptr;
+    if (params.second.source &&
+        !usable(params.second.source, params.second.format, params.second.deviceName))
+        return nullptr;
 
     std::unique_ptr<RecordingSession> s(new RecordingSession(params));
     RecordingSession* raw = s.get();
@@ -229,15 +302,38 @@ std::unique_ptr<RecordingSession> RecordingSession::launch(Params params, QStrin
         s->m_devicePoll->start();
     }
     s->m_thread->launch();
-    qCDebug(lcRecording) << "Recording" << s->m_path << "from" << name << "as"
-                         << s->m_format.sampleRate() << "Hz" << s->m_format.channelCount()
-                         << "channels," << s->m_ring->capacityFrames() << "frames of ring";
+    for (const auto& leg : s->m_legs)
+        qCDebug(lcRecording) << "Recording" << s->m_path << "from" << leg->deviceName << "as"
+                             << leg->format.sampleRate() << "Hz" << leg->format.channelCount()
+                             << "channels," << leg->ring->capacityFrames() << "frames of ring";
     return s;
 }
 
 RecordingSession::~RecordingSession() {
     requestFinish();
     if (m_thread) m_thread->end();
+}
+
+std::int64_t RecordingSession::recordedFrames() const {
+    std::int64_t most = 0;
+    for (const auto& leg : m_legs) {
+        const std::int64_t pushed = leg->pushedFrames.load(std::memory_order_relaxed);
+        most = std::max(most, pushed * CaptureConverter::kSampleRate / leg->rate);
+    }
+    return most;
+}
+
+std::int64_t RecordingSession::framesDropped() const {
+    std::int64_t all = 0;
+    for (const auto& leg : m_legs) all += leg->droppedFrames.load(std::memory_order_relaxed);
+    return all;
+}
+
+std::int64_t RecordingSession::framesLostNow() const {
+    std::int64_t most = 0;
+    for (const auto& leg : m_legs)
+        most = std::max(most, leg->lostFrames.load(std::memory_order_relaxed));
+    return most;
 }
 
 void RecordingSession::setPaused(bool paused) {
@@ -264,16 +360,34 @@ void RecordingSession::raiseFault(EngineErrorCode code, const QString& text) {
 
 void RecordingSession::checkDevice() {
     if (!m_deviceListed || m_over.load(std::memory_order_acquire) || m_fault.code() != 0) return;
+    Leg& leg = *m_legs.front();
     if (m_deviceListed()) {
         // Everything delivered up to now came from this input.
-        m_pushedWhenLastListed = m_pushedFrames.load(std::memory_order_relaxed);
+        m_pushedWhenLastListed = leg.pushedFrames.load(std::memory_order_relaxed);
         return;
     }
     qCDebug(lcRecording) << "Input" << m_deviceName << "is no longer listed; keeping the first"
                          << m_pushedWhenLastListed << "frames";
-    m_keepFrames.store(m_pushedWhenLastListed, std::memory_order_relaxed);
+    leg.keepFrames.store(m_pushedWhenLastListed, std::memory_order_relaxed);
     raiseFault(EngineErrorCode::DeviceLost,
                QStringLiteral("The input device \"%1\" was removed").arg(m_deviceName));
+}
+
+// On the leg's capture thread, once.
+void RecordingSession::onLegFault(Leg& leg, const QString& why) {
+    if (!mixing()) {
+        raiseFault(EngineErrorCode::DeviceLost,
+                   QStringLiteral("Recording from \"%1\" ended: %2").arg(m_deviceName, why));
+        return;
+    }
+    leg.goneReason = why;
+    leg.goneAtNs = nowNs();
+    leg.gone.store(true);
+    // Each side marks itself before looking at the other: of two that go at once, at least one
+    // sees both gone.
+    if (std::all_of(m_legs.begin(), m_legs.end(), [](const auto& l) { return l->gone.load(); }))
+        raiseFault(EngineErrorCode::DeviceLost,
+                   QStringLiteral("Recording from \"%1\" ended: %2").arg(m_deviceName, why));
 }
 
 // ---- session thread ----
@@ -306,11 +420,17 @@ void RecordingSession::run(OwnedThread& thread) {
 
     QString reason;
     bool capturing = false;
-    if (!m_converter.setInputFormat(m_format, &reason)) {
-        error = QStringLiteral("Cannot record from \"%1\": %2").arg(m_deviceName, reason);
-    } else if (!m_stopRequested.load(std::memory_order_acquire)) {
-        capturing = startCapture(&error);
+    bool convertible = true;
+    for (const auto& leg : m_legs) {
+        // The second of two mixed inputs is the one resampled a little to follow the first.
+        if (!leg->converter.setInputFormat(leg->format, &reason, leg->index == 1)) {
+            error = QStringLiteral("Cannot record from \"%1\": %2").arg(leg->deviceName, reason);
+            convertible = false;
+            break;
+        }
     }
+    if (convertible && !m_stopRequested.load(std::memory_order_acquire))
+        capturing = startCapture(&error);
     if (!capturing) {
         // A start that failed, or a Stop before the capture ran: no file is left behind.
         m_syncThread->end();
@@ -333,24 +453,30 @@ void RecordingSession::run(OwnedThread& thread) {
 bool RecordingSession::startCapture(QString* error) {
     m_clockStartNs = nowNs();
     m_wallStart = QDateTime::currentDateTime();
-    m_lastDataNs.store(m_clockStartNs, std::memory_order_relaxed);
-    m_feed = std::make_unique<CaptureFeed>(this);
-    CaptureFeed* feed = m_feed.get();
-    m_source->setRoomCheck([feed](std::size_t bytes) { return feed->hasRoom(bytes); });
-    QString reason;
-    const bool ok = m_source->start(
-        m_deviceId, m_format,
-        [feed](const char* data, std::size_t bytes) { feed->feed(data, bytes); },
-        [this](const QString& why) {
-            raiseFault(EngineErrorCode::DeviceLost,
-                       QStringLiteral("Recording from \"%1\" ended: %2").arg(m_deviceName, why));
-        },
-        &reason);
-    if (!ok) {
-        m_source.reset();
-        *error = QStringLiteral("Cannot record from \"%1\": %2").arg(m_deviceName, reason);
+    for (const auto& leg : m_legs) {
+        Leg* l = leg.get();
+        l->lastDataNs.store(m_clockStartNs, std::memory_order_relaxed);
+        l->feed = std::make_unique<CaptureFeed>(this, *l, !mixing());
+        CaptureFeed* feed = l->feed.get();
+        l->source->setRoomCheck([feed](std::size_t bytes) { return feed->hasRoom(bytes); });
+        QString reason;
+        const bool ok = l->source->start(
+            l->deviceId, l->format,
+            [feed](const char* data, std::size_t bytes) { feed->feed(data, bytes); },
+            [this, l](const QString& why) { onLegFault(*l, why); }, &reason);
+        if (!ok) {
+            // Both or nothing: a mix that cannot hear one of its inputs is not what was asked.
+            stopCapture();
+            *error = QStringLiteral("Cannot record from \"%1\": %2").arg(l->deviceName, reason);
+            return false;
+        }
     }
-    return ok;
+    return true;
+}
+
+void RecordingSession::stopCapture() {
+    for (const auto& leg : m_legs)
+        if (leg->source) leg->source->stop();
 }
 
 void RecordingSession::requestSync() {
@@ -376,10 +502,12 @@ void RecordingSession::syncMain() {
 
 void RecordingSession::encode() {
     AudioFileWriter& writer = *m_writer;
-    FrameRing& ring = *m_ring;
+    Leg& first = *m_legs.front();
     // About 100 ms per pass.
-    const std::size_t chunkFrames = std::size_t(std::max(441, m_format.sampleRate() / 10));
-    std::vector<char> chunk(ring.frameBytes() * chunkFrames);
+    const std::size_t chunkFrames = std::size_t(std::max(441, first.rate / 10));
+    std::size_t widest = 0;
+    for (const auto& leg : m_legs) widest = std::max(widest, leg->ring->frameBytes());
+    std::vector<char> chunk(widest * chunkFrames);
     std::int64_t lastFlushNs = nowNs();
     std::int64_t lastPassNs = lastFlushNs;
     // Silence is measured from here: moved on when this thread itself was held up (the whole
@@ -389,30 +517,35 @@ void RecordingSession::encode() {
     std::int64_t lostSeen = 0;
     bool dropping = false;
 
+    auto mostWaiting = [&] {
+        std::size_t most = 0;
+        for (const auto& leg : m_legs) most = std::max(most, leg->ring->available());
+        return most;
+    };
     auto writeFailed = [&] {
         raiseFault(EngineErrorCode::WriteFailed,
                    QStringLiteral("Writing \"%1\" failed: %2").arg(m_path, writer.errorString()));
     };
     // Logged here rather than in the capture callback, which must never block.
     auto noteTrouble = [&] {
-        const std::int64_t dropped = m_droppedFrames.load(std::memory_order_relaxed);
+        const std::int64_t dropped = framesDropped();
         if (dropped != droppedSeen) {
             if (!dropping)
                 qCWarning(lcRecording)
                     << "Recording to" << m_path << "fell behind: captured audio is being dropped";
             dropping = true;
             droppedSeen = dropped;
-        } else if (dropping && ring.available() < ring.capacityFrames() / 2) {
+        } else if (dropping && mostWaiting() < first.ring->capacityFrames() / 2) {
             dropping = false;
             qCDebug(lcRecording) << "Recording caught up;" << dropped << "frames dropped so far";
         }
-        const std::int64_t lost = m_lostFrames.load(std::memory_order_relaxed);
+        const std::int64_t lost = framesLostNow();
         if (lost != lostSeen) {
             qCWarning(lcRecording).noquote()
                 << QStringLiteral(
                        "%1 s of audio never arrived for %2 (the program, the sound "
                        "server or the machine could not keep up for a while)")
-                       .arg(double(lost - lostSeen) / std::max(1, m_format.sampleRate()), 0, 'f', 1)
+                       .arg(double(lost - lostSeen) / first.rate, 0, 'f', 1)
                        .arg(m_path);
             lostSeen = lost;
         }
@@ -425,16 +558,17 @@ void RecordingSession::encode() {
             m_endedByItself = true;
             break;
         }
+        if (mixing()) noticeLostSides();
 
         const std::int64_t now = nowNs();
         if (now - lastPassNs > std::int64_t(1000) * kNsPerMs) silentSinceNs = now;
         lastPassNs = now;
 
-        const std::size_t available = ring.available();
+        const std::size_t available = mostWaiting();
         if (available < chunkFrames && !gathered) {
             if (available == 0 && m_noDataTimeoutMs > 0) {
                 const std::int64_t since =
-                    std::max(silentSinceNs, m_lastDataNs.load(std::memory_order_relaxed));
+                    std::max(silentSinceNs, first.lastDataNs.load(std::memory_order_relaxed));
                 if (now - since > std::int64_t(m_noDataTimeoutMs) * kNsPerMs) {
                     raiseFault(EngineErrorCode::DeviceLost,
                                QStringLiteral("The input device \"%1\" stopped delivering audio")
@@ -450,7 +584,12 @@ void RecordingSession::encode() {
             continue;
         }
         gathered = false;
-        if (available > 0 && !encodeFrom(ring, chunk, chunkFrames, available)) {
+        // A mix passes even with nothing new: a side that stalled or went is filled with silence
+        // while the other goes on.
+        const bool ok = mixing()
+                            ? mixPass(now, chunk, chunkFrames)
+                            : available == 0 || encodeFrom(first, chunk, chunkFrames, available);
+        if (!ok) {
             m_endedByItself = true;
             return;
         }
@@ -471,20 +610,20 @@ void RecordingSession::encode() {
     noteTrouble();
 }
 
-bool RecordingSession::encodeFrom(FrameRing& ring, std::vector<char>& chunk,
-                                  std::size_t chunkFrames, std::size_t available) {
-    const std::int64_t keep = m_keepFrames.load(std::memory_order_relaxed);
+bool RecordingSession::encodeFrom(Leg& leg, std::vector<char>& chunk, std::size_t chunkFrames,
+                                  std::size_t available) {
+    const std::int64_t keep = leg.keepFrames.load(std::memory_order_relaxed);
     if (m_fault.code() != 0) {
         // The limit was stored before the fault was raised, so it is current here.
         available = std::size_t(
-            std::min<std::int64_t>(std::int64_t(available), keep - std::min(keep, m_consumed)));
+            std::min<std::int64_t>(std::int64_t(available), keep - std::min(keep, leg.consumed)));
         if (available == 0) return true;
     }
-    const std::size_t n = ring.pop(chunk.data(), std::min(available, chunkFrames));
-    m_consumed += std::int64_t(n);
+    const std::size_t n = leg.ring->pop(chunk.data(), std::min(available, chunkFrames));
+    leg.consumed += std::int64_t(n);
     const std::int16_t* out = nullptr;
     std::int64_t frames = 0;
-    if (!m_converter.convert(chunk.data(), std::int64_t(n), &out, &frames)) {
+    if (!leg.converter.convert(chunk.data(), std::int64_t(n), &out, &frames)) {
         raiseFault(EngineErrorCode::WriteFailed,
                    QStringLiteral("Converting the input audio failed"));
         return false;
@@ -498,38 +637,159 @@ bool RecordingSession::encodeFrom(FrameRing& ring, std::vector<char>& chunk,
     return true;
 }
 
+// Moves everything the leg's ring holds through its converter into the mixer.
+bool RecordingSession::pullInto(Leg& leg, std::vector<char>& chunk, std::size_t chunkFrames) {
+    for (std::size_t available = leg.ring->available(); available > 0;
+         available = leg.ring->available()) {
+        const std::size_t n = leg.ring->pop(chunk.data(), std::min(available, chunkFrames));
+        leg.consumed += std::int64_t(n);
+        const std::int16_t* out = nullptr;
+        std::int64_t frames = 0;
+        if (!leg.converter.convert(chunk.data(), std::int64_t(n), &out, &frames)) {
+            raiseFault(EngineErrorCode::WriteFailed,
+                       QStringLiteral("Converting the input audio failed"));
+            return false;
+        }
+        m_mixer->push(leg.index, out, frames);
+    }
+    return true;
+}
+
+bool RecordingSession::mixPass(std::int64_t now, std::vector<char>& chunk,
+                               std::size_t chunkFrames) {
+    for (const auto& leg : m_legs)
+        if (!pullInto(*leg, chunk, chunkFrames)) return false;
+
+    constexpr double kRate = CaptureConverter::kSampleRate;
+    std::array<MixAlignment::Side, 2> sides;
+    for (const auto& leg : m_legs) {
+        MixAlignment::Side& side = sides[std::size_t(leg->index)];
+        side.lastDataNs = leg->lastDataNs.load(std::memory_order_acquire);
+        side.firstDataNs = leg->firstDataNs.load(std::memory_order_relaxed);
+        side.started = side.firstDataNs != 0;
+        side.lost = leg->gone.load();
+        const std::int64_t sinceMs =
+            side.started && !side.lost
+                ? std::clamp<std::int64_t>((now - side.lastDataNs) / kNsPerMs, 0, kExtrapolateMaxMs)
+                : 0;
+        side.fill = double(m_mixer->queued(leg->index)) +
+                    double(leg->ring->available()) * kRate / leg->rate +
+                    double(sinceMs) * kRate / 1000.0;
+    }
+    const MixAlignment::Steps steps = m_alignment->update(now, sides);
+    for (int side = 0; side < 2; ++side) {
+        if (steps.padBefore[std::size_t(side)] > 0) {
+            qCDebug(lcRecording) << "Mix: side" << side << "began"
+                                 << steps.padBefore[std::size_t(side)] << "frames later";
+            m_mixer->padBefore(side, steps.padBefore[std::size_t(side)]);
+        }
+        if (steps.pad[std::size_t(side)] > 0) {
+            qCDebug(lcRecording) << "Mix: side" << side << "gets" << steps.pad[std::size_t(side)]
+                                 << "frames of silence";
+            m_mixer->pad(side, steps.pad[std::size_t(side)]);
+        }
+        if (steps.drop[std::size_t(side)] > 0) {
+            qCDebug(lcRecording) << "Mix: side" << side << "came late by"
+                                 << steps.drop[std::size_t(side)] << "frames; dropped";
+            m_mixer->drop(side, steps.drop[std::size_t(side)]);
+        }
+    }
+    m_legs[1]->converter.setCompensation(m_alignment->compensation());
+    if (!steps.mixing) return true;
+    const std::int16_t* mixed = nullptr;
+    const std::int64_t count = m_mixer->mix(&mixed);
+    if (count == 0 && m_paused.load(std::memory_order_relaxed) && m_publishPeak) {
+        // Nothing is recorded while paused, so the meters fall to zero.
+        m_publishPeak(0, 0.0f);
+        m_publishPeak(1, 0.0f);
+    }
+    return writeMixed(mixed, count);
+}
+
+bool RecordingSession::writeMixed(const std::int16_t* frames, std::int64_t count) {
+    if (count <= 0) return true;
+    // The meter and the silence warning follow what goes into the file: the mix.
+    const int framesPerUpdate = CaptureConverter::kSampleRate / 20;
+    for (std::int64_t f = 0; f < count; ++f) {
+        m_mixPeak[0] = std::max(m_mixPeak[0], std::abs(float(frames[2 * f])) / 32768.0f);
+        m_mixPeak[1] = std::max(m_mixPeak[1], std::abs(float(frames[2 * f + 1])) / 32768.0f);
+        if (++m_mixPeakFrames >= framesPerUpdate) {
+            if (m_publishPeak) {
+                m_publishPeak(0, m_mixPeak[0]);
+                m_publishPeak(1, m_mixPeak[1]);
+            }
+            m_mixPeak[0] = m_mixPeak[1] = 0.0f;
+            m_mixPeakFrames = 0;
+        }
+    }
+    if (!m_writer->write(frames, count)) {
+        raiseFault(
+            EngineErrorCode::WriteFailed,
+            QStringLiteral("Writing \"%1\" failed: %2").arg(m_path, m_writer->errorString()));
+        return false;
+    }
+    return true;
+}
+
+void RecordingSession::noticeLostSides() {
+    for (const auto& leg : m_legs) {
+        if (leg->goneTold || !leg->gone.load()) continue;
+        leg->goneTold = true;
+        qCWarning(lcRecording).noquote()
+            << QStringLiteral(
+                   "Recording from \"%1\" ended (%2); the take goes on with the other "
+                   "input")
+                   .arg(leg->deviceName, leg->goneReason);
+        emit sideLost(m_id, leg->index, leg->goneReason);
+    }
+}
+
 void RecordingSession::finishFile() {
     m_over.store(true, std::memory_order_release);
-    if (m_devicePoll) {
-        // Owned and stopped by the owner's thread; nothing more to check from here on.
-    }
     // Capture first: once it has stopped, everything it delivered is in the ring, and the gap
     // count is final.
-    m_source->stop();
+    stopCapture();
     const std::int64_t stopAt = m_stopRequested.load(std::memory_order_acquire)
                                     ? m_stopAtNs.load(std::memory_order_acquire)
                                     : nowNs();
-    m_gaps.end(std::max(stopAt, m_clockStartNs));
+    for (const auto& leg : m_legs) {
+        // A side that went while the other went on is not missing audio from then on: its
+        // silence is the mix's, told on its own.
+        const std::int64_t endAt = leg->gone.load() ? leg->goneAtNs : stopAt;
+        leg->gaps.end(std::max(endAt, m_clockStartNs));
+    }
 
     // Everything captured goes into the file, unless writing has failed.
-    if (m_fault.code() != int(EngineErrorCode::WriteFailed)) {
-        FrameRing& ring = *m_ring;
-        const std::size_t chunkFrames = std::size_t(std::max(441, m_format.sampleRate() / 10));
-        std::vector<char> chunk(ring.frameBytes() * chunkFrames);
-        for (std::size_t available = ring.available(); available > 0;
-             available = ring.available()) {
-            const std::int64_t before = m_consumed;
-            if (!encodeFrom(ring, chunk, chunkFrames, available)) break;
-            if (m_consumed == before) break;  // the rest is past a lost input's end
+    const bool writable = m_fault.code() != int(EngineErrorCode::WriteFailed);
+    Leg& first = *m_legs.front();
+    const std::size_t chunkFrames = std::size_t(std::max(441, first.rate / 10));
+    std::size_t widest = 0;
+    for (const auto& leg : m_legs) widest = std::max(widest, leg->ring->frameBytes());
+    std::vector<char> chunk(widest * chunkFrames);
+    if (writable && mixing()) {
+        bool ok = true;
+        for (const auto& leg : m_legs) {
+            ok = ok && pullInto(*leg, chunk, chunkFrames);
+            const std::int16_t* out = nullptr;
+            std::int64_t frames = 0;
+            if (ok && leg->converter.drain(&out, &frames)) m_mixer->push(leg->index, out, frames);
         }
-    }
-    if (m_fault.code() != int(EngineErrorCode::WriteFailed)) {
-        const std::int16_t* out = nullptr;
-        std::int64_t frames = 0;
-        if (m_converter.drain(&out, &frames) && frames > 0 && !m_writer->write(out, frames))
-            raiseFault(
-                EngineErrorCode::WriteFailed,
-                QStringLiteral("Writing \"%1\" failed: %2").arg(m_path, m_writer->errorString()));
+        const std::int16_t* mixed = nullptr;
+        if (ok) writeMixed(mixed, m_mixer->mixAll(&mixed));
+    } else if (writable) {
+        for (std::size_t available = first.ring->available(); available > 0;
+             available = first.ring->available()) {
+            const std::int64_t before = first.consumed;
+            if (!encodeFrom(first, chunk, chunkFrames, available)) break;
+            if (first.consumed == before) break;  // the rest is past a lost input's end
+        }
+        if (m_fault.code() != int(EngineErrorCode::WriteFailed)) {
+            const std::int16_t* out = nullptr;
+            std::int64_t frames = 0;
+            if (first.converter.drain(&out, &frames) && frames > 0 && !m_writer->write(out, frames))
+                raiseFault(EngineErrorCode::WriteFailed, QStringLiteral("Writing \"%1\" failed: %2")
+                                                             .arg(m_path, m_writer->errorString()));
+        }
     }
     if (m_syncThread) m_syncThread->end();
     // Finish whatever happened: after a failure the file keeps as much as could be written.
@@ -538,7 +798,7 @@ void RecordingSession::finishFile() {
             QStringLiteral("Finishing \"%1\" failed: %2").arg(m_path, m_writer->errorString());
         qCWarning(lcRecording).noquote() << m_finishError;
     }
-    const std::int64_t dropped = m_droppedFrames.load(std::memory_order_relaxed);
+    const std::int64_t dropped = framesDropped();
     if (dropped > 0)
         qCWarning(lcRecording) << "Recording to" << m_path << "dropped" << dropped
                                << "captured frames in all";
@@ -555,15 +815,30 @@ RecordingOutcome RecordingSession::describe(bool started, const QString& startEr
         out.error = startError;
         return out;
     }
-    const int rate = std::max(1, m_format.sampleRate());
+    const int rate = m_legs.front()->rate;
     out.path = m_writer->finalPath();
     out.rescued = m_writer->rescued();
     out.framesWritten = m_writer->framesWritten();
-    out.framesDropped = m_droppedFrames.load(std::memory_order_relaxed);
-    out.framesLost = m_gaps.lostFrames();
-    for (int i = 0; i < std::min(m_gaps.gapCount(), GapMeter::kMaxGaps); ++i) {
-        const GapMeter::Gap& g = m_gaps.gap(i);
+    out.framesDropped = framesDropped();
+    // Of two inputs, the one that missed the most tells: a stall of the whole program misses the
+    // same time on both.
+    const Leg* most = m_legs.front().get();
+    for (const auto& leg : m_legs)
+        if (leg->gaps.lostFrames() > most->gaps.lostFrames()) most = leg.get();
+    out.framesLost = most->gaps.lostFrames();
+    for (int i = 0; i < std::min(most->gaps.gapCount(), GapMeter::kMaxGaps); ++i) {
+        const GapMeter::Gap& g = most->gaps.gap(i);
         out.lost.append({m_wallStart.addMSecs((g.atNs - m_clockStartNs) / kNsPerMs), g.frames});
+    }
+    const auto goneSides = std::count_if(m_legs.begin(), m_legs.end(),
+                                         [](const auto& leg) { return leg->gone.load(); });
+    if (mixing() && goneSides == 1) {
+        for (const auto& leg : m_legs) {
+            if (!leg->gone.load()) continue;
+            out.sideLost = leg->index;
+            out.sideLostAt = m_wallStart.addMSecs((leg->goneAtNs - m_clockStartNs) / kNsPerMs);
+            out.sideLostReason = leg->goneReason;
+        }
     }
     const FaultRecord::Fault fault = m_fault.get();
     if (fault && m_endedByItself) {

@@ -1,11 +1,8 @@
 #pragma once
 
 #include "AudioEngine.h"
-#include "CaptureConverter.h"
 #include "CaptureSource.h"
 #include "FaultRecord.h"
-#include "FrameRing.h"
-#include "GapMeter.h"
 
 #include <QAudioFormat>
 #include <QDateTime>
@@ -22,6 +19,8 @@
 
 class AudioFileWriter;
 class CaptureFeed;
+class InputMixer;
+class MixAlignment;
 class OwnedThread;
 class QTimer;
 
@@ -42,6 +41,10 @@ class QTimer;
 // thread starts and ends the session and, for a source that cannot tell when its input vanished,
 // watches that the input is still listed.
 //
+// Two inputs can be recorded at once and mixed (the microphone and what the speakers play): each
+// has its own capture thread, ring and converter, and the session thread mixes them, keeping the
+// two on one time line (MixAlignment) however their clocks differ.
+//
 // Whatever goes wrong (the input vanishes, a write fails) lands in one fault record; the session
 // then finishes the file with what was captured and says so in the outcome.
 class RecordingSession : public QObject {
@@ -50,6 +53,17 @@ class RecordingSession : public QObject {
 public:
     using WriterFactory = std::function<std::unique_ptr<AudioFileWriter>(
         const QString& path, libZPlay::TStreamFormat format, QString* error, bool* fileExisted)>;
+
+    // One input of a take.
+    struct Input {
+        // Captures from the input; started and stopped on the session thread.
+        std::unique_ptr<CaptureSource> source;
+        QString deviceId;
+        QString deviceName;  // shown in errors
+        // What the input is asked for: the recording format, or the input's own, which the
+        // converter brings into the recording format.
+        QAudioFormat format;
+    };
 
     struct Params {
         quint64 id = 0;
@@ -60,6 +74,12 @@ public:
         // What the input is asked for: the recording format, or the input's own, which the
         // converter brings into the recording format.
         QAudioFormat format;
+        // A second input recorded at the same time and mixed with the first (what the speakers
+        // play beside the microphone), when its source is set. Losing one of the two does not
+        // end the take: the other goes on and sideLost() tells; losing both does.
+        Input second;
+        // What the two mixed inputs are called together, in the error that ends the take.
+        QString mixName;
         // Whether the input is still listed. Given only when the source cannot tell by itself that
         // its input vanished; the session then asks every kDevicePollMs.
         std::function<bool()> deviceListed;
@@ -73,7 +93,8 @@ public:
         QString rescueFolder;
         // Ring size in device frames; 0 takes kDefaultRingSeconds of the device's format.
         std::size_t ringFrames = 0;
-        // Called on the capture thread about twenty times a second; must not block.
+        // Called about twenty times a second with the level of what is recorded (the mix, when
+        // two inputs are mixed); must not block.
         std::function<void(int channel, float value)> publishPeak;
     };
 
@@ -101,6 +122,7 @@ public:
 
     quint64 id() const { return m_id; }
     QString deviceName() const { return m_deviceName; }
+    bool mixing() const { return m_legs.size() > 1; }
 
     // While paused the captured frames are dropped before the ring: the file has no gap.
     void setPaused(bool paused);
@@ -115,10 +137,11 @@ public:
     RecordingOutcome takeOutcome();
 
     FaultRecord::Fault fault() const { return m_fault.get(); }
-    // Frames put into the ring so far: the take's length (paused time not counted).
-    std::int64_t recordedFrames() const { return m_pushedFrames.load(std::memory_order_relaxed); }
+    // Frames put into the ring so far: the take's length (paused time not counted). Of two
+    // inputs, the one that has delivered more.
+    std::int64_t recordedFrames() const;
     // Frames thrown away so far because the ring was full.
-    std::int64_t framesDropped() const { return m_droppedFrames.load(std::memory_order_relaxed); }
+    std::int64_t framesDropped() const;
 
     // Looks whether the input is still listed; a vanished input ends the recording. Runs on its
     // own timer too, since not every backend tells when the list changes. Does nothing for a
@@ -130,25 +153,34 @@ signals:
     void started(quint64 id);
     // From the session thread: the recording is over and takeOutcome() is final.
     void finished(quint64 id);
+    // From the session thread, once: of two mixed inputs, `side` (0 the first, 1 the second)
+    // stopped delivering for good and the take goes on with the other.
+    void sideLost(quint64 id, int side, const QString& reason);
 
 private:
     friend class CaptureFeed;
+    struct Leg;
 
     explicit RecordingSession(Params& params);
     void run(OwnedThread& thread);
     bool startCapture(QString* error);
+    void stopCapture();
     void encode();
-    bool encodeFrom(FrameRing& ring, std::vector<char>& chunk, std::size_t chunkFrames,
+    bool encodeFrom(Leg& leg, std::vector<char>& chunk, std::size_t chunkFrames,
                     std::size_t available);
+    bool mixPass(std::int64_t nowNs, std::vector<char>& chunk, std::size_t chunkFrames);
+    bool pullInto(Leg& leg, std::vector<char>& chunk, std::size_t chunkFrames);
+    bool writeMixed(const std::int16_t* frames, std::int64_t count);
+    void noticeLostSides();
+    void onLegFault(Leg& leg, const QString& why);
     void finishFile();
     void syncMain();
     void requestSync();
     void raiseFault(EngineErrorCode code, const QString& text);
+    std::int64_t framesLostNow() const;
     RecordingOutcome describe(bool started, const QString& startError, bool fileExisted);
 
     const quint64 m_id;
-    const QString m_deviceId;
-    const QAudioFormat m_format;
     const QString m_path;
     const libZPlay::TStreamFormat m_fileFormat;
     const QString m_deviceName;
@@ -156,8 +188,10 @@ private:
     const int m_noDataTimeoutMs;
     WriterFactory m_makeWriter;
     std::unique_ptr<AudioFileWriter> m_writer;  // the session thread's, and the sync thread's
-    CaptureConverter m_converter;               // session thread only
-    std::unique_ptr<FrameRing> m_ring;
+    // One per input: the first is the only one, or the first of two that are mixed.
+    std::vector<std::unique_ptr<Leg>> m_legs;
+    std::unique_ptr<InputMixer> m_mixer;        // session thread; with two inputs only
+    std::unique_ptr<MixAlignment> m_alignment;  // session thread; with two inputs only
     std::function<void(int, float)> m_publishPeak;
     std::function<bool()> m_deviceListed;
     FaultRecord m_fault;
@@ -165,24 +199,15 @@ private:
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_stopRequested{false};
     std::atomic<std::int64_t> m_stopAtNs{0};
-    std::atomic<bool> m_over{false};  // the session thread is finishing or done
-    std::atomic<std::int64_t> m_lastDataNs{0};
-    // Frames the capture callback has put into the ring, and those it had to throw away.
-    std::atomic<std::int64_t> m_pushedFrames{0};
-    std::atomic<std::int64_t> m_droppedFrames{0};
-    // Audio that never arrived so far, as the capture thread's gap meter counts it.
-    std::atomic<std::int64_t> m_lostFrames{0};
-    std::int64_t m_consumed = 0;  // frames the session thread took from the ring
-    // When the input vanished, a server that moves the stream to another source keeps the audio
-    // coming: the encoder keeps only the frames captured while the input was last seen listed.
-    // Stored before the fault is raised; the fault record's lock publishes it.
-    std::atomic<std::int64_t> m_keepFrames{INT64_MAX};
+    std::atomic<bool> m_over{false};          // the session thread is finishing or done
     std::int64_t m_pushedWhenLastListed = 0;  // owner's thread only
 
-    // The capture thread's gap count; read by the session thread once the capture stopped.
-    GapMeter m_gaps;
     std::int64_t m_clockStartNs = 0;  // session thread, before capture starts
     QDateTime m_wallStart;            // the same moment on the wall clock
+
+    // The level of the mix, measured by the session thread.
+    float m_mixPeak[2] = {0.0f, 0.0f};
+    int m_mixPeakFrames = 0;
 
     // The sync thread waits for a request and syncs; a request while it syncs is not queued.
     std::mutex m_syncMutex;
@@ -190,11 +215,9 @@ private:
     bool m_syncWanted = false;  // under m_syncMutex
     bool m_syncEnding = false;  // under m_syncMutex
 
-    QString m_finishError;                // session thread
-    bool m_endedByItself = false;         // session thread: a fault ended it, not a Stop
-    RecordingOutcome m_outcome;           // written by the session thread before finished()
-    std::unique_ptr<CaptureFeed> m_feed;  // the capture callback's state
-    std::unique_ptr<CaptureSource> m_source;
+    QString m_finishError;         // session thread
+    bool m_endedByItself = false;  // session thread: a fault ended it, not a Stop
+    RecordingOutcome m_outcome;    // written by the session thread before finished()
     std::unique_ptr<OwnedThread> m_thread;
     std::unique_ptr<OwnedThread> m_syncThread;  // the session thread's own
     QTimer* m_devicePoll = nullptr;

@@ -1,0 +1,88 @@
+#include "MixAlignment.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr std::int64_t kNsPerMs = 1000000;
+}
+
+MixAlignment::MixAlignment(int sampleRate) : m_rate(std::max(1, sampleRate)) {}
+
+void MixAlignment::padSide(Steps& steps, int side, double frames) {
+    const auto n = std::int64_t(std::llround(frames));
+    if (n > 0) steps.pad[std::size_t(side)] += n;
+}
+
+void MixAlignment::resetCorrection() {
+    m_error = 0.0;
+    m_compensation = 0.0;
+    m_aheadSinceNs = {};
+}
+
+MixAlignment::Steps MixAlignment::update(std::int64_t nowNs, const std::array<Side, 2>& sides) {
+    Steps steps;
+    const double diff = sides[0].fill - sides[1].fill;  // > 0: the first side is ahead
+    auto ms = [&](std::int64_t since) { return (nowNs - since) / kNsPerMs; };
+
+    if (!m_aligned) {
+        const bool both = sides[0].started && sides[1].started;
+        if (both && ms(std::max(sides[0].firstDataNs, sides[1].firstDataNs)) < kStartSettleMs &&
+            !sides[0].lost && !sides[1].lost)
+            return steps;
+        if (!both) {
+            const int begun = sides[0].started ? 0 : sides[1].started ? 1 : -1;
+            if (begun < 0) return steps;
+            const bool otherLost = sides[std::size_t(1 - begun)].lost;
+            if (!otherLost && ms(sides[std::size_t(begun)].firstDataNs) < kStartWaitMs)
+                return steps;
+        }
+        // The side that began later gets the silence it missed, before its first audio.
+        steps.padBefore[diff > 0 ? 1 : 0] = std::int64_t(std::llround(std::abs(diff)));
+        m_aligned = true;
+        m_lastUpdateNs = nowNs;
+        resetCorrection();
+        steps.mixing = true;
+        return steps;
+    }
+    steps.mixing = true;
+    const double dt = std::clamp(double(nowNs - m_lastUpdateNs) / 1e9, 0.0, 1.0);
+    m_lastUpdateNs = nowNs;
+
+    const double jump = double(kJumpMs) * m_rate / 1000.0;
+    const int behind = diff > 0 ? 1 : 0;
+    const int ahead = 1 - behind;
+    const Side& late = sides[std::size_t(behind)];
+    const Side& early = sides[std::size_t(ahead)];
+    const double gap = std::abs(diff);
+
+    if (late.lost || early.lost) {
+        // One side is gone: the other alone sets the time, and the gone one is silence.
+        if (late.lost) padSide(steps, behind, gap);
+        resetCorrection();
+        return steps;
+    }
+    if (gap > jump && ms(late.lastDataNs) >= kStallMs) {
+        padSide(steps, behind, gap);
+        resetCorrection();
+        return steps;
+    }
+    if (gap > jump && ms(late.lastDataNs) < kStallMs) {
+        std::int64_t& since = m_aheadSinceNs[std::size_t(ahead)];
+        if (since == 0) since = nowNs;
+        if (ms(since) >= kJumpSettleMs) {
+            steps.drop[std::size_t(ahead)] = std::int64_t(std::llround(gap));
+            resetCorrection();
+            return steps;
+        }
+    } else {
+        m_aheadSinceNs = {};
+    }
+
+    if (ms(sides[0].lastDataNs) >= kQuietMs || ms(sides[1].lastDataNs) >= kQuietMs) return steps;
+    if (gap > jump) return steps;
+    m_error += (diff - m_error) * std::min(1.0, dt / kFilterSeconds);
+    m_compensation =
+        std::clamp(m_error / (m_rate * kCorrectionSeconds), -kMaxCompensation, kMaxCompensation);
+    return steps;
+}
