@@ -62,7 +62,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # the ThreadSanitizer runs, to keep this one short.
 ctest --test-dir "$here/build-asan" --output-on-failure -j 2 -E '^qt\.' || status=1
 
-echo "== tests (ThreadSanitizer: frame ring, engine, capture, controller, history, settings)"
+echo "== tests (ThreadSanitizer: frame ring, engine, capture, mix, controller, history, settings)"
 # Only the tests whose code shares data between threads, to keep this run short.
 tsan="$here/build-tsan"
 if [[ ! -f "$tsan/build.ninja" ]]; then
@@ -70,11 +70,11 @@ if [[ ! -f "$tsan/build.ninja" ]]; then
         -DVOSPA_BUILD_BENCH=OFF -DVOSPA_TEST_AREAS="audio;app;history" >/dev/null
 fi
 tsan_targets=(engine_ring_test engine_devices_test engine_faults_test engine_drops_test
-    engine_preview_test engine_capture_test history_service_test)
+    engine_preview_test engine_capture_test mix_test history_service_test)
 # The PulseAudio backend's own tests, where that backend is built, and the controller's and the
 # settings writer's, where the app's tests are.
-for target in engine_pulse_test capture_pulse_test engine_stall_test controller_tests \
-    settings_saver_tests; do
+for target in engine_pulse_test capture_pulse_test engine_stall_test engine_mix_test \
+    controller_tests settings_saver_tests; do
     if cmake --build "$tsan" --target help | grep -q "^$target:"; then
         tsan_targets+=("$target")
     fi

@@ -109,6 +109,9 @@ public:
     bool isFinishing() const override { return finishing; }
     std::int64_t recordedFrames() const override { return frames; }
     QString inputsUnavailableReason() const override { return unavailableReason; }
+    // What a running take records from, as the engine names it (see recordingInputs()).
+    QString inputs;
+    QString recordingInputs() const override { return playing || finishing ? inputs : QString(); }
     std::int64_t frames = 0;
     // A preview's place and its file's length, as the test sets them.
     std::int64_t positionMs = -1;

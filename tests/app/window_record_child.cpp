@@ -1,7 +1,7 @@
 // Runs the real window offscreen on the real engine and, unless told "idle", starts a recording
-// from ToneMic; then waits for a signal. Reports on standard output what the device list shows
-// and when the recording runs.
-// Usage: window_record_child <data folder> <destination> <format index> [record|idle]
+// from ToneMic (or the input VOSPA_RECORD_INPUT names); then waits for a signal. Reports on
+// standard output what the device list shows and when the recording runs. Usage:
+// window_record_child <data folder> <destination> <format index> [record|idle]
 #include "Dialogs.h"
 #include "SignalBridge.h"
 #include "TfrmVospaRecorder.h"
@@ -49,7 +49,10 @@ int main(int argc, char** argv) {
         }
         // The engine learns the inputs in the background: record once the tone is listed.
         if (!record || started) return;
-        const int tone = window.form().cmbDevice->findText(QStringLiteral("ToneMic"));
+        const QString input = qEnvironmentVariableIsEmpty("VOSPA_RECORD_INPUT")
+                                  ? QStringLiteral("ToneMic")
+                                  : qEnvironmentVariable("VOSPA_RECORD_INPUT");
+        const int tone = window.form().cmbDevice->findText(input);
         if (tone < 0) return;
         started = true;
         window.form().cmbDevice->setCurrentIndex(tone);

@@ -555,4 +555,38 @@ TEST_F(RecordingWindow, ADeletedDestinationIsSaidAtOnceWithoutStoppingTheRecordi
     EXPECT_TRUE(w->form().btnstop->isEnabled());
 }
 
+// A take from the microphone and the system audio at once names both in the status bar; when one
+// of them goes the window says so once, in a box that does not wait and on the status bar, and
+// the box at Stop tells what the take holds from then on.
+TEST_F(RecordingWindow, ATakeOfTwoInputsNamesThemAndSaysOnceWhenOneGoes) {
+    openReady();
+    engines.recorder->inputs = QStringLiteral("Mic A and Monitor of Speakers");
+    start();
+    ASSERT_TRUE(w->isRecording());
+    EXPECT_FALSE(w->stbInput->isHidden());
+    EXPECT_EQ(w->stbInput->text(), QStringLiteral("Recording Mic A and Monitor of Speakers"));
+
+    const QString told =
+        QStringLiteral("The microphone was disconnected; system audio is still being recorded");
+    emit engines.recorder->recordingPartLost(told);
+    ASSERT_EQ(dialogs.ofKind(QStringLiteral("notice")).size(), 1);
+    EXPECT_EQ(dialogs.ofKind(QStringLiteral("notice")).first().text, told);
+    // The line is cut to the room the clock leaves; its tooltip holds all of it.
+    EXPECT_EQ(w->stbInput->toolTip(), told);
+    EXPECT_TRUE(told.startsWith(w->stbInput->text().chopped(1))) << qPrintable(w->stbInput->text());
+    EXPECT_TRUE(w->isRecording()) << "the take goes on";
+
+    engines.recorder->outcome.partLost = QStringLiteral(
+        "The microphone was disconnected at 14:07 (the device was removed): from "
+        "then on the recording holds system audio only.");
+    dialogs.shown.clear();
+    stop();
+    ASSERT_EQ(dialogs.ofKind(QStringLiteral("warning")).size(), 1);
+    EXPECT_TRUE(dialogs.ofKind(QStringLiteral("warning"))
+                    .first()
+                    .text.contains(engines.recorder->outcome.partLost));
+    EXPECT_TRUE(w->stbInput->isHidden());
+    EXPECT_EQ(historyRows(), 1);
+}
+
 }  // namespace
