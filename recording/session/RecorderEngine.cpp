@@ -394,7 +394,7 @@ bool RecorderEngine::startRecording() {
     };
 
     QString error;
-    auto session = RecordingSession::launch(std::move(params), &error);
+    auto session = RecordingSession::create(std::move(params), &error);
     if (!session) return fail(error);
     connect(session.get(), &RecordingSession::started, this, &RecorderEngine::onRecordingStarted,
             Qt::QueuedConnection);
@@ -402,6 +402,7 @@ bool RecorderEngine::startRecording() {
             Qt::QueuedConnection);
     connect(session.get(), &RecordingSession::sideLost, this, &RecorderEngine::onSideLost,
             Qt::QueuedConnection);
+    session->start();
     m_recording = std::move(session);
     m_recordingInputs = inputs;
     m_captureRunning = false;

@@ -263,7 +263,7 @@ RecordingSession::RecordingSession(Params& params)
     }
 }
 
-std::unique_ptr<RecordingSession> RecordingSession::launch(Params params, QString* error) {
+std::unique_ptr<RecordingSession> RecordingSession::create(Params params, QString* error) {
     auto refuse = [&](const QString& reason) -> std::unique_ptr<RecordingSession> {
         qCWarning(lcRecording).noquote() << "Recording did not start:" << reason;
         if (error) *error = reason;
@@ -299,14 +299,17 @@ std::unique_ptr<RecordingSession> RecordingSession::launch(Params params, QStrin
         s->m_devicePoll = new QTimer(s.get());
         s->m_devicePoll->setInterval(kDevicePollMs);
         connect(s->m_devicePoll, &QTimer::timeout, s.get(), &RecordingSession::checkDevice);
-        s->m_devicePoll->start();
     }
-    s->m_thread->launch();
     for (const auto& leg : s->m_legs)
         qCDebug(lcRecording) << "Recording" << s->m_path << "from" << leg->deviceName << "as"
                              << leg->format.sampleRate() << "Hz" << leg->format.channelCount()
                              << "channels," << leg->ring->capacityFrames() << "frames of ring";
     return s;
+}
+
+void RecordingSession::start() {
+    if (m_devicePoll) m_devicePoll->start();
+    m_thread->launch();
 }
 
 RecordingSession::~RecordingSession() {
@@ -324,9 +327,12 @@ std::int64_t RecordingSession::recordedFrames() const {
 }
 
 std::int64_t RecordingSession::framesDropped() const {
-    std::int64_t all = 0;
-    for (const auto& leg : m_legs) all += leg->droppedFrames.load(std::memory_order_relaxed);
-    return all;
+    // Of two inputs, both rings fill when the encoder falls behind: the time lost is the larger
+    // count, not their sum.
+    std::int64_t most = 0;
+    for (const auto& leg : m_legs)
+        most = std::max(most, leg->droppedFrames.load(std::memory_order_relaxed));
+    return most;
 }
 
 std::int64_t RecordingSession::framesLostNow() const {
@@ -619,37 +625,39 @@ bool RecordingSession::encodeFrom(Leg& leg, std::vector<char>& chunk, std::size_
             std::min<std::int64_t>(std::int64_t(available), keep - std::min(keep, leg.consumed)));
         if (available == 0) return true;
     }
-    const std::size_t n = leg.ring->pop(chunk.data(), std::min(available, chunkFrames));
-    leg.consumed += std::int64_t(n);
     const std::int16_t* out = nullptr;
     std::int64_t frames = 0;
-    if (!leg.converter.convert(chunk.data(), std::int64_t(n), &out, &frames)) {
+    if (!takeFrom(leg, chunk, std::min(available, chunkFrames), &out, &frames)) return false;
+    return writeOut(out, frames);
+}
+
+// Pops up to `frames` frames from the leg's ring and converts them into the recording format.
+bool RecordingSession::takeFrom(Leg& leg, std::vector<char>& chunk, std::size_t frames,
+                                const std::int16_t** out, std::int64_t* outFrames) {
+    const std::size_t n = leg.ring->pop(chunk.data(), frames);
+    leg.consumed += std::int64_t(n);
+    if (!leg.converter.convert(chunk.data(), std::int64_t(n), out, outFrames)) {
         raiseFault(EngineErrorCode::WriteFailed,
                    QStringLiteral("Converting the input audio failed"));
         return false;
     }
-    if (frames > 0 && !m_writer->write(out, frames)) {
-        raiseFault(
-            EngineErrorCode::WriteFailed,
-            QStringLiteral("Writing \"%1\" failed: %2").arg(m_path, m_writer->errorString()));
-        return false;
-    }
     return true;
+}
+
+bool RecordingSession::writeOut(const std::int16_t* frames, std::int64_t count) {
+    if (count <= 0 || m_writer->write(frames, count)) return true;
+    raiseFault(EngineErrorCode::WriteFailed,
+               QStringLiteral("Writing \"%1\" failed: %2").arg(m_path, m_writer->errorString()));
+    return false;
 }
 
 // Moves everything the leg's ring holds through its converter into the mixer.
 bool RecordingSession::pullInto(Leg& leg, std::vector<char>& chunk, std::size_t chunkFrames) {
     for (std::size_t available = leg.ring->available(); available > 0;
          available = leg.ring->available()) {
-        const std::size_t n = leg.ring->pop(chunk.data(), std::min(available, chunkFrames));
-        leg.consumed += std::int64_t(n);
         const std::int16_t* out = nullptr;
         std::int64_t frames = 0;
-        if (!leg.converter.convert(chunk.data(), std::int64_t(n), &out, &frames)) {
-            raiseFault(EngineErrorCode::WriteFailed,
-                       QStringLiteral("Converting the input audio failed"));
-            return false;
-        }
+        if (!takeFrom(leg, chunk, std::min(available, chunkFrames), &out, &frames)) return false;
         m_mixer->push(leg.index, out, frames);
     }
     return true;
@@ -722,13 +730,7 @@ bool RecordingSession::writeMixed(const std::int16_t* frames, std::int64_t count
             m_mixPeakFrames = 0;
         }
     }
-    if (!m_writer->write(frames, count)) {
-        raiseFault(
-            EngineErrorCode::WriteFailed,
-            QStringLiteral("Writing \"%1\" failed: %2").arg(m_path, m_writer->errorString()));
-        return false;
-    }
-    return true;
+    return writeOut(frames, count);
 }
 
 void RecordingSession::noticeLostSides() {
@@ -786,9 +788,7 @@ void RecordingSession::finishFile() {
         if (m_fault.code() != int(EngineErrorCode::WriteFailed)) {
             const std::int16_t* out = nullptr;
             std::int64_t frames = 0;
-            if (first.converter.drain(&out, &frames) && frames > 0 && !m_writer->write(out, frames))
-                raiseFault(EngineErrorCode::WriteFailed, QStringLiteral("Writing \"%1\" failed: %2")
-                                                             .arg(m_path, m_writer->errorString()));
+            if (first.converter.drain(&out, &frames)) writeOut(out, frames);
         }
     }
     if (m_syncThread) m_syncThread->end();

@@ -113,9 +113,13 @@ public:
     // After a stall the backlog may come in bursts: a gap is measured once this has passed.
     static constexpr int kGapSettleMs = 1000;
 
-    // Starts the session thread, which makes the file and starts the capture. Null with *error
-    // only when the parameters cannot make a recording at all.
-    static std::unique_ptr<RecordingSession> launch(Params params, QString* error);
+    // Prepares a session; null with *error only when the parameters cannot make a recording at
+    // all. Nothing runs until start(), so the owner can connect to started() and finished()
+    // first: a capture that starts at once, or a file that cannot be made, must not announce
+    // itself to nobody.
+    static std::unique_ptr<RecordingSession> create(Params params, QString* error);
+    // Starts the session thread, which makes the file and starts the capture. Once only.
+    void start();
     // Ends the session and waits for its threads: normally they have already ended (after
     // finished()), otherwise this is the one place that waits.
     ~RecordingSession() override;
@@ -140,7 +144,8 @@ public:
     // Frames put into the ring so far: the take's length (paused time not counted). Of two
     // inputs, the one that has delivered more.
     std::int64_t recordedFrames() const;
-    // Frames thrown away so far because the ring was full.
+    // Frames thrown away so far because the ring was full (of two inputs, the one that lost
+    // more).
     std::int64_t framesDropped() const;
 
     // Looks whether the input is still listed; a vanished input ends the recording. Runs on its
@@ -170,6 +175,9 @@ private:
                     std::size_t available);
     bool mixPass(std::int64_t nowNs, std::vector<char>& chunk, std::size_t chunkFrames);
     bool pullInto(Leg& leg, std::vector<char>& chunk, std::size_t chunkFrames);
+    bool takeFrom(Leg& leg, std::vector<char>& chunk, std::size_t frames, const std::int16_t** out,
+                  std::int64_t* outFrames);
+    bool writeOut(const std::int16_t* frames, std::int64_t count);
     bool writeMixed(const std::int16_t* frames, std::int64_t count);
     void noticeLostSides();
     void onLegFault(Leg& leg, const QString& why);

@@ -2,6 +2,7 @@
 // inputs on one time line (a late start, a stall, a side that goes, two clocks that differ), and
 // whole takes from two made-up inputs through the engine, checked in the file.
 
+#include "AudioFileWriter.h"
 #include "InputMixer.h"
 #include "MixAlignment.h"
 #include "RecorderEngine.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -443,6 +445,30 @@ TEST_F(MixedTake, BothSidesGoneEndTheTake) {
     EXPECT_EQ(take.partLostCount, 1);  // the first to go, while the other went on
 }
 
+// The level meter, and the silence warning that listens to it, follow the mix: a silent
+// microphone beside playing speakers is not silence, both silent is.
+TEST_F(MixedTake, TheMeterShowsTheMix) {
+    struct Case {
+        double mic, speakers;
+        float low, high;
+    };
+    for (const Case c : {Case{0.0, 0.3, 0.25f, 0.35f}, Case{0.3, 0.0, 0.25f, 0.35f},
+                         Case{0.3, 0.3, 0.25f, 0.35f}, Case{0.0, 0.0, 0.0f, 0.001f}}) {
+        SCOPED_TRACE(testing::Message() << c.mic << " + " << c.speakers);
+        mic.toneAmplitude = c.mic;
+        speakers.toneAmplitude = c.speakers;
+        mic.clickAmplitude = speakers.clickAmplitude = 0;
+        float highest = 0;
+        record(2.5, [&](RecorderEngine& engine, double at) {
+            if (at > 1.0)
+                highest = std::max({highest, engine.peakLevel(0), engine.peakLevel(1)});
+        });
+        EXPECT_GE(highest, c.low);
+        EXPECT_LE(highest, c.high);
+        QFile::remove(m_dir + QStringLiteral("/take.pcm"));
+    }
+}
+
 TEST_F(MixedTake, APauseLeavesNoGapAndKeepsTheSidesTogether) {
     bool paused = false, resumed = false;
     const Take take = record(5.5, [&](RecorderEngine& engine, double at) {
@@ -466,6 +492,76 @@ TEST_F(MixedTake, ASideThatStartsLateBeginsWithSilenceInItsPlace) {
     EXPECT_GT(rmsDb(take.right, 0.9, 3.0), -20);
     EXPECT_GT(rmsDb(take.left, 0.0, 0.55), -20);
     for (const double ms : clickOffsetsMs(take)) EXPECT_LT(std::abs(ms), 15.0);
+}
+
+// The real writer, made slow or failing after a while, as a busy or full disk makes it.
+class TroubledWriter : public AudioFileWriter {
+public:
+    TroubledWriter(std::unique_ptr<AudioFileWriter> inner, int delayMs, std::int64_t failAfter)
+        : m_inner(std::move(inner)), m_delayMs(delayMs), m_failAfter(failAfter) {}
+
+    bool write(const std::int16_t* interleaved, std::int64_t frames) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+        if (m_failAfter >= 0 && m_inner->framesWritten() + frames > m_failAfter) {
+            m_failed = true;
+            return false;
+        }
+        return m_inner->write(interleaved, frames);
+    }
+    bool flush() override { return !m_failed && m_inner->flush(); }
+    bool syncToStorage() override { return m_inner->syncToStorage(); }
+    bool flushToDisk() override { return m_inner->flushToDisk(); }
+    bool finish() override { return m_inner->finish(); }
+    QString errorString() const override {
+        return m_failed ? QStringLiteral("No space left on device") : m_inner->errorString();
+    }
+    std::int64_t framesWritten() const override { return m_inner->framesWritten(); }
+    void setRescueFolder(const QString& folder) override { m_inner->setRescueFolder(folder); }
+    QString finalPath() const override { return m_inner->finalPath(); }
+    bool rescued() const override { return m_inner->rescued(); }
+
+private:
+    std::unique_ptr<AudioFileWriter> m_inner;
+    const int m_delayMs;
+    const std::int64_t m_failAfter;
+    bool m_failed = false;
+};
+
+// Drops and a failing disk end and report a mixed take as they do a take from one input.
+TEST_F(MixedTake, DropsAndAFullDiskAreReportedAsForOneInput) {
+    {
+        SCOPED_TRACE("a writer that manages two thirds of real time, a ring of 0.1 s");
+        m_engine->setRingCapacityForTesting(4410);
+        m_engine->setWriterFactoryForTesting([](const QString& path, libZPlay::TStreamFormat format,
+                                                QString* error) {
+            auto inner = AudioFileWriter::create(path, format, error);
+            return inner ? std::make_unique<TroubledWriter>(std::move(inner), 150, -1) : nullptr;
+        });
+        const Take take = record(4);
+        EXPECT_EQ(take.outcome.endCode, 0);
+        EXPECT_GT(take.outcome.framesDropped, kRate / 2);
+        EXPECT_TRUE(take.outcome.error.contains(QStringLiteral("dropped")))
+            << qPrintable(take.outcome.error);
+        // What was written and what was dropped make the take's time, not twice the drops.
+        EXPECT_NEAR(double(take.outcome.framesWritten + take.outcome.framesDropped) / kRate, 4.0,
+                    0.6);
+        QFile::remove(m_dir + QStringLiteral("/take.pcm"));
+    }
+    {
+        SCOPED_TRACE("a disk that is full after a second");
+        m_engine->setRingCapacityForTesting(0);
+        m_engine->setWriterFactoryForTesting([](const QString& path, libZPlay::TStreamFormat format,
+                                                QString* error) {
+            auto inner = AudioFileWriter::create(path, format, error);
+            return inner ? std::make_unique<TroubledWriter>(std::move(inner), 0, kRate) : nullptr;
+        });
+        const Take take = record(4);
+        EXPECT_EQ(take.outcome.endCode, int(EngineErrorCode::WriteFailed));
+        EXPECT_TRUE(take.outcome.endReason.contains(QStringLiteral("No space left on device")))
+            << qPrintable(take.outcome.endReason);
+        EXPECT_LE(take.outcome.framesWritten, kRate);
+        EXPECT_GT(take.outcome.framesWritten, kRate / 2);
+    }
 }
 
 }  // namespace takes
