@@ -63,21 +63,25 @@ std::int64_t InputMixer::mixFrames(std::int64_t count, const std::int16_t** out)
     m_out.resize(std::size_t(count) * kChannels);
     const std::int16_t* a = m_queues[0].data();
     const std::int16_t* b = m_queues[1].data();
+    constexpr int kCeilingSample = int(kCeiling * 32767);
     constexpr float kScale = 1.0f / 32768.0f;
     for (std::int64_t f = 0; f < count; ++f) {
-        float left = (float(a[2 * f]) + float(b[2 * f])) * kScale;
-        float right = (float(a[2 * f + 1]) + float(b[2 * f + 1])) * kScale;
-        const float peak = std::max(std::abs(left), std::abs(right));
+        const int left = int(a[2 * f]) + int(b[2 * f]);
+        const int right = int(a[2 * f + 1]) + int(b[2 * f + 1]);
+        const int peak = std::max(std::abs(left), std::abs(right));
+        if (m_gain == 1.0f && peak <= kCeilingSample) {
+            // Nearly always: the sum fits and the limiter is at rest.
+            m_out[std::size_t(2 * f)] = std::int16_t(left);
+            m_out[std::size_t(2 * f + 1)] = std::int16_t(right);
+            continue;
+        }
         // Instant attack: the gain that brings this frame under the ceiling, if lower; then a
-        // smooth return towards 1.
+        // smooth return towards 1, which ends at 1 exactly.
         m_gain += (1.0f - m_gain) * m_release;
-        if (peak * m_gain > kCeiling) m_gain = kCeiling / peak;
-        left *= m_gain;
-        right *= m_gain;
-        m_out[std::size_t(2 * f)] =
-            std::int16_t(std::lround(std::clamp(left, -1.0f, 1.0f) * 32767.0f));
-        m_out[std::size_t(2 * f + 1)] =
-            std::int16_t(std::lround(std::clamp(right, -1.0f, 1.0f) * 32767.0f));
+        if (m_gain > 0.9999f) m_gain = 1.0f;
+        if (float(peak) * kScale * m_gain > kCeiling) m_gain = kCeiling / (float(peak) * kScale);
+        m_out[std::size_t(2 * f)] = std::int16_t(std::lrint(float(left) * m_gain));
+        m_out[std::size_t(2 * f + 1)] = std::int16_t(std::lrint(float(right) * m_gain));
     }
     m_queues[0].consume(count);
     m_queues[1].consume(count);
