@@ -90,16 +90,16 @@ void followTypedText(QComboBox* box) {
 
 // A stored index outside the selector's items leaves the selector with nothing selected.
 // Selects a time field's text when the mouse gives it the focus.
-class FocusSelectsAll : public QObject {
+class ClickSelectsSection : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn &&
-            static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
-            auto* edit = static_cast<QAbstractSpinBox*>(watched);
-            // After the click has placed the cursor.
-            QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
-        }
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        auto* time = qobject_cast<QDateTimeEdit*>(watched->parent());
+        // After the click has placed the cursor in the hours or the minutes.
+        if (time)
+            QTimer::singleShot(0, time,
+                               [time] { time->setSelectedSection(time->currentSection()); });
         return false;
     }
 };
@@ -434,12 +434,12 @@ void TfrmVospaRecorder::bindHandlers() {
     connect(ui.btnTrash, &QAction::triggered, this, [this] { btnTrashClick(ui.btnTrash); });
     connect(ui.btnUndo, &QAction::triggered, this, [this] { btnUndoClick(ui.btnUndo); });
     connect(btnUndoTrash, &QToolButton::clicked, this, [this] { btnUndoClick(btnUndoTrash); });
-    // A click into a time field selects it whole, as Tab does, so typed digits replace it: the
-    // field takes no digit typed into the middle of a full time.
-    for (QTimeEdit* edit : {ui.edtStopAfter, ui.edtStartAt}) {
-        auto* selectAll = new FocusSelectsAll(edit);
-        edit->installEventFilter(selectAll);
-    }
+    // A click into a time field selects the hours or the minutes clicked on, as Tab selects the
+    // hours, so typed digits replace them: the field takes no digit typed into the middle of
+    // "00". Clicks land on the field's text line.
+    for (QTimeEdit* edit : {ui.edtStopAfter, ui.edtStartAt})
+        if (auto* line = edit->findChild<QLineEdit*>())
+            line->installEventFilter(new ClickSelectsSection(edit));
     connect(ui.chkStopAfter, &QCheckBox::toggled, this, [this] { timerChanged(); });
     connect(ui.edtStopAfter, &QTimeEdit::timeChanged, this, [this] { timerChanged(); });
     connect(ui.chkStartAt, &QCheckBox::toggled, this, [this] { timerChanged(); });
@@ -863,9 +863,17 @@ void TfrmVospaRecorder::tmrDurTimer(QObject*) {
 void TfrmVospaRecorder::showDuration(std::int64_t frames) {
     durSeconds = qint32(frames / formats::kSampleRate);
     QString text = QStringLiteral("Duration : %1:%2").arg(durSeconds / 60).arg(durSeconds % 60);
-    if (m_timer.stopAfter() > 0 && m_take != Take::Idle)
-        text += QStringLiteral(" / %1").arg(
-            RecordDetails::lengthText(std::int64_t(m_timer.stopAfter()) * 1000));
+    if (m_timer.stopAfter() > 0 && m_take != Take::Idle) {
+        // Where the take ends by itself, in the label's own minutes:seconds, so the two read
+        // alike; tightened when the label's width would cut it.
+        const int end = m_timer.stopAfter();
+        const QString at =
+            QStringLiteral("%1:%2").arg(end / 60).arg(end % 60, 2, 10, QLatin1Char('0'));
+        const QString spaced = text + QStringLiteral(" / ") + at;
+        text = ui.lbldur->fontMetrics().horizontalAdvance(spaced) <= ui.lbldur->width()
+                   ? spaced
+                   : text + QStringLiteral("/") + at;
+    }
     ui.lbldur->setText(text);
 }
 
