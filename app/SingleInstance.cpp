@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -12,12 +13,72 @@
 #include <QThread>
 #include <QTimer>
 
+#if defined(Q_OS_UNIX)
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#endif
+
 namespace {
-const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 constexpr int kConnectTimeoutMs = 2000;
+// How long a command's sender waits for the running copy to act and answer.
+constexpr int kAnswerTimeoutMs = 5000;
 // How often a first copy that could not listen tries again. A later start waits kConnectTimeoutMs
 // for an answer, so a copy that recovers is reachable within a few seconds.
 constexpr int kListenRetryMs = 3000;
+// The connecting process runs as this user. Anyone else is refused whatever the socket's file
+// permissions say.
+bool peerIsThisUser(QLocalSocket* socket) {
+#if defined(Q_OS_LINUX)
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0)
+        return false;
+    return cred.uid == ::getuid();
+#elif defined(Q_OS_UNIX)
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (::getpeereid(int(socket->socketDescriptor()), &uid, &gid) != 0) return false;
+    return uid == ::getuid();
+#else
+    // Windows: the pipe admits the user alone (QLocalServer::UserAccessOption).
+    Q_UNUSED(socket);
+    return true;
+#endif
+}
+
+// The user's private runtime folder: set, a folder, the user's own and closed to everyone else.
+QString privateRuntimeFolder() {
+#if defined(Q_OS_UNIX)
+    const QByteArray path = qgetenv("XDG_RUNTIME_DIR");
+    if (path.isEmpty()) return QString();
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return QString();
+    return QFile::decodeName(path);
+#else
+    return QString();
+#endif
+}
+
+// A process holds the data folder's instance lock now.
+bool lockHeld(const QString& dataFolder) {
+    qint64 pid = 0;
+    QString host, app;
+    QLockFile lock(dataFolder + QStringLiteral("/instance.lock"));
+    if (!lock.getLockInfo(&pid, &host, &app)) return false;
+#if defined(Q_OS_UNIX)
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+#else
+    return pid > 0;
+#endif
+}
+
 }  // namespace
 
 QString defaultDataFolder() {
@@ -41,7 +102,36 @@ QString SingleInstance::serverName(const QString& dataFolder) {
         QCryptographicHash::hash(QDir(dataFolder).absolutePath().toUtf8(), QCryptographicHash::Sha1)
             .toHex()
             .left(16);
-    return QStringLiteral("vospa-recorder-") + QString::fromLatin1(hash);
+    const QString name = QStringLiteral("vospa-recorder-") + QString::fromLatin1(hash);
+#if defined(Q_OS_UNIX)
+    // A name in the shared temporary folder could be taken first by another user, who would
+    // then receive our commands or keep us from listening.
+    const QString runtime = privateRuntimeFolder();
+    return runtime.isEmpty() ? QDir(dataFolder).absoluteFilePath(QStringLiteral("instance.socket"))
+                             : runtime + QLatin1Char('/') + name;
+#else
+    return name;
+#endif
+}
+
+QByteArray SingleInstance::commandWord(Command command) {
+    switch (command) {
+        case Command::Show:
+            return QByteArrayLiteral("show");
+        case Command::Record:
+            return QByteArrayLiteral("record");
+        case Command::Pause:
+            return QByteArrayLiteral("pause");
+        case Command::Stop:
+            return QByteArrayLiteral("stop");
+    }
+    return QByteArray();
+}
+
+std::optional<SingleInstance::Command> SingleInstance::commandFromWord(const QByteArray& word) {
+    for (Command c : {Command::Show, Command::Record, Command::Pause, Command::Stop})
+        if (word == commandWord(c)) return c;
+    return std::nullopt;
 }
 
 SingleInstance::Role SingleInstance::claim(QString* detail) {
@@ -70,14 +160,7 @@ void SingleInstance::serve(QString* detail) {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->readAll().contains(kShowRequest)) return;
-                qCDebug(lcApp) << "a second copy was started: showing the window";
-                emit activationRequested();
-            });
-        }
+        while (QLocalSocket* socket = m_server->nextPendingConnection()) take(socket);
     });
     if (listen()) return;
     // Every later start would find the lock held and nobody to ask: keep trying, so the
@@ -98,6 +181,48 @@ void SingleInstance::serve(QString* detail) {
     m_retry->start();
 }
 
+void SingleInstance::take(QLocalSocket* socket) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!peerIsThisUser(socket)) {
+        qCWarning(lcApp) << "dropped a connection from another user to the command socket";
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        if (socket->property("answered").toBool()) return;
+        const QByteArray got = socket->peek(kMaxRequestBytes);
+        const int end = got.indexOf('\n');
+        if (end < 0) {
+            if (got.size() < kMaxRequestBytes) return;  // the rest of the line is on its way
+            qCWarning(lcApp) << "dropped an over-long request on the command socket";
+            socket->abort();
+            return;
+        }
+        socket->read(end + 1);
+        const std::optional<Command> command = commandFromWord(got.left(end));
+        if (!command) {
+            qCWarning(lcApp) << "dropped an unknown request on the command socket:"
+                             << got.left(end).left(kMaxRequestBytes);
+            socket->abort();
+            return;
+        }
+        socket->setProperty("answered", true);
+        QString refusal;
+        if (*command == Command::Show) {
+            qCDebug(lcApp) << "a second copy was started: showing the window";
+            emit activationRequested();
+        } else {
+            qCDebug(lcApp) << "command from the command line:" << commandWord(*command);
+            refusal = m_handler ? m_handler(*command) : QStringLiteral("the window is not ready");
+        }
+        socket->write(refusal.isEmpty() ? QByteArrayLiteral("ok\n")
+                                        : "refused " + refusal.simplified().toUtf8() + '\n');
+        socket->flush();
+        socket->disconnectFromServer();
+    });
+}
+
 bool SingleInstance::listen() {
     const QString name = serverName(m_dataFolder);
     if (m_server->listen(name)) return true;
@@ -107,27 +232,56 @@ bool SingleInstance::listen() {
 }
 
 bool SingleInstance::askPrimaryToShow(QString* detail) {
+    const Answer answer = ask(m_dataFolder, Command::Show);
+    if (detail)
+        *detail =
+            answer.done ? QStringLiteral("asked the running copy to show its window") : answer.why;
+    if (!answer.reached)
+        // The caller tells the user, in one line; the log only records the decision.
+        qCDebug(lcApp) << "a running copy holds the lock but cannot be reached:" << answer.why;
+    return answer.done;
+}
+
+SingleInstance::Answer SingleInstance::ask(const QString& dataFolder, Command command) {
+    Answer answer;
+    QLocalSocket socket;
     // The first copy may still be starting up (lock taken, socket not yet listening): retry a
-    // little before giving up.
+    // little before giving up, but only while some process holds the lock.
     QElapsedTimer clock;
     clock.start();
-    QLocalSocket socket;
-    while (clock.elapsed() < kConnectTimeoutMs) {
-        socket.connectToServer(serverName(m_dataFolder));
-        if (socket.waitForConnected(200)) {
-            socket.write(kShowRequest);
-            const bool sent = socket.waitForBytesWritten(1000);
-            if (detail)
-                *detail = sent ? QStringLiteral("asked the running copy to show its window")
-                               : socket.errorString();
-            socket.disconnectFromServer();
-            return sent;
+    for (;;) {
+        socket.connectToServer(serverName(dataFolder));
+        if (socket.waitForConnected(200)) break;
+        if (clock.elapsed() >= kConnectTimeoutMs || !lockHeld(dataFolder)) {
+            answer.why = socket.errorString();
+            return answer;
         }
         QThread::msleep(100);
     }
-    // The caller tells the user, in one line; the log only records the decision.
-    qCDebug(lcApp) << "a running copy holds the lock but cannot be reached:"
-                   << socket.errorString();
-    if (detail) *detail = socket.errorString();
-    return false;
+    socket.write(commandWord(command) + '\n');
+    if (!socket.waitForBytesWritten(1000)) {
+        answer.why = socket.errorString();
+        return answer;
+    }
+    // The running copy acts, then answers one line.
+    QByteArray reply;
+    clock.restart();
+    while (!reply.contains('\n') && clock.elapsed() < kAnswerTimeoutMs) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(100) &&
+            socket.state() != QLocalSocket::ConnectedState)
+            break;
+        reply += socket.readAll();
+    }
+    reply += socket.readAll();
+    socket.disconnectFromServer();
+    if (!reply.contains('\n')) {
+        answer.why = QStringLiteral("the running copy did not answer");
+        return answer;
+    }
+    answer.reached = true;
+    const QByteArray line = reply.left(reply.indexOf('\n'));
+    answer.done = line == "ok";
+    if (!answer.done)
+        answer.why = QString::fromUtf8(line.startsWith("refused ") ? line.mid(8) : line);
+    return answer;
 }

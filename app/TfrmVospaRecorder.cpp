@@ -877,6 +877,28 @@ void TfrmVospaRecorder::showDuration(std::int64_t frames) {
     ui.lbldur->setText(text);
 }
 
+QString TfrmVospaRecorder::startFromOutside() {
+    if (ui.btnrecord->isEnabled()) {
+        ui.btnrecord->click();
+        return QString();
+    }
+    if (m_take == Take::Recording) return QStringLiteral("a recording is already running");
+    if (m_take == Take::Saving) return QStringLiteral("the last recording is still being saved");
+    return QStringLiteral("no input device is available to record from");
+}
+
+QString TfrmVospaRecorder::pauseFromOutside() {
+    if (!ui.btnPause->isEnabled()) return QStringLiteral("no recording is running");
+    ui.btnPause->click();
+    return QString();
+}
+
+QString TfrmVospaRecorder::stopFromOutside() {
+    if (!ui.btnstop->isEnabled()) return QStringLiteral("no recording is running");
+    ui.btnstop->click();
+    return QString();
+}
+
 void TfrmVospaRecorder::btnstopClick(QObject*) {
     finishRecording();
 }

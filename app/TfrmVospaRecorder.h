@@ -67,6 +67,13 @@ public:
     // would. The window alone changes what they show.
     const Ui::TfrmVospaRecorder& form() const { return ui; }
 
+    // What the command line asks of the running program (vospa-recorder --record, --pause,
+    // --stop): done exactly as a click on that button, and only while the button is enabled.
+    // Empty when done, else why not.
+    QString startFromOutside();
+    QString pauseFromOutside();
+    QString stopFromOutside();
+
     // Members the layout cannot hold.
     QObject* barMan = nullptr;
     QToolBar* dxBarManager1Bar2 = nullptr;

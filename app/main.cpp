@@ -6,13 +6,19 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace {
+
+// How long --record waits for a just-started program to find its input.
+constexpr int kStartWaitMs = 15000;
 
 bool displayAvailable() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
@@ -28,9 +34,15 @@ void showException(const QString& message) {
     QMessageBox::critical(nullptr, QStringLiteral("Vospa Audio Recorder"), message);
 }
 
-// --help, --version and mistyped options are answered before any window system is needed,
-// so they work over ssh and in scripts. Gives the exit status when the program should end here.
-std::optional<int> handleCommandLine(int argc, char** argv) {
+struct CommandLine {
+    std::optional<int> exitStatus;  // the program ends here with this status
+    bool record = false;            // start the program and begin a take once the window is up
+};
+
+// --help, --version, the commands for the running copy and mistyped options are answered before
+// any window system is needed, so they work over ssh, in scripts and from desktop-wide
+// shortcuts.
+CommandLine handleCommandLine(int argc, char** argv) {
     QCoreApplication cli(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vospa-recorder"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VOSPA_VERSION));
@@ -44,8 +56,20 @@ std::optional<int> handleCommandLine(int argc, char** argv) {
                                   QStringLiteral("Show these options and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
+    const QCommandLineOption record(
+        QStringLiteral("record"),
+        QStringLiteral("Start recording in the running copy, as its Start button does; with no "
+                       "copy running, start the program and begin recording."));
+    const QCommandLineOption pause(
+        QStringLiteral("pause"),
+        QStringLiteral("Pause the running copy's recording, or resume it when paused."));
+    const QCommandLineOption stop(QStringLiteral("stop"),
+                                  QStringLiteral("Stop the running copy's recording and save it."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(record);
+    parser.addOption(pause);
+    parser.addOption(stop);
     // The options QApplication itself reads: accepted here and left in argv for it.
     for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin",
                              "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display",
@@ -63,29 +87,71 @@ std::optional<int> handleCommandLine(int argc, char** argv) {
         QString error = parser.errorText();
         if (error.endsWith(QLatin1Char('.'))) error.chop(1);
         std::fprintf(stderr, "vospa-recorder: %s (see vospa-recorder --help)\n", qPrintable(error));
-        return 2;
+        return {2};
     }
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
+        return {0};
     }
     if (parser.isSet(version)) {
         std::printf("vospa-recorder %s\n", VOSPA_VERSION);
-        return 0;
+        return {0};
     }
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr,
                      "vospa-recorder: unexpected argument '%s' (see vospa-recorder --help)\n",
                      qPrintable(parser.positionalArguments().constFirst()));
-        return 2;
+        return {2};
     }
-    return std::nullopt;
+    std::optional<SingleInstance::Command> command;
+    int given = 0;
+    for (const auto& [option, meant] : {std::pair{&record, SingleInstance::Command::Record},
+                                        std::pair{&pause, SingleInstance::Command::Pause},
+                                        std::pair{&stop, SingleInstance::Command::Stop}}) {
+        if (!parser.isSet(*option)) continue;
+        command = meant;
+        ++given;
+    }
+    if (given > 1) {
+        std::fputs("vospa-recorder: give one of --record, --pause and --stop\n", stderr);
+        return {2};
+    }
+    if (!command) return {};
+    const SingleInstance::Answer answer = SingleInstance::ask(defaultDataFolder(), *command);
+    if (answer.reached) {
+        if (answer.done) return {0};
+        std::fprintf(stderr, "vospa-recorder: %s\n", qPrintable(answer.why));
+        return {1};
+    }
+    if (*command == SingleInstance::Command::Record) return {std::nullopt, true};
+    std::fputs("vospa-recorder: not running\n", stderr);
+    return {1};
+}
+
+// With --record and no copy running: the take begins once the window has found its input, as a
+// click on Start would; said on standard error when it cannot.
+void startWhenReady(TfrmVospaRecorder* window) {
+    auto* poll = new QTimer(window);
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, window, [window, poll, clock] {
+        const bool ready = window->form().btnrecord->isEnabled();
+        if (!ready && clock->elapsed() < kStartWaitMs) return;
+        poll->deleteLater();
+        delete clock;
+        const QString refusal = window->startFromOutside();
+        if (!refusal.isEmpty())
+            std::fprintf(stderr, "vospa-recorder: cannot start recording: %s\n",
+                         qPrintable(refusal));
+    });
+    poll->start(100);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = handleCommandLine(argc, argv)) return *status;
+    const CommandLine commandLine = handleCommandLine(argc, argv);
+    if (commandLine.exitStatus) return *commandLine.exitStatus;
     if (!displayAvailable()) {
         std::fputs("vospa-recorder: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n",
                    stderr);
@@ -138,6 +204,19 @@ int main(int argc, char** argv) {
             window.close();
             return 0;
         }
+        instance.setCommandHandler([&window](SingleInstance::Command command) {
+            switch (command) {
+                case SingleInstance::Command::Record:
+                    return window.startFromOutside();
+                case SingleInstance::Command::Pause:
+                    return window.pauseFromOutside();
+                case SingleInstance::Command::Stop:
+                    return window.stopFromOutside();
+                case SingleInstance::Command::Show:
+                    break;
+            }
+            return QString();
+        });
         QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
             window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
             window.show();
@@ -150,6 +229,7 @@ int main(int argc, char** argv) {
             if (window.form().cxPageControl2->tabText(i) == startPage)
                 window.form().cxPageControl2->setCurrentIndex(i);
         window.show();
+        if (commandLine.record) startWhenReady(&window);
         QApplication::exec();
     } catch (const std::exception& e) {
         showException(QString::fromLocal8Bit(e.what()));

@@ -148,16 +148,17 @@ bool setImmutable(const QString& folder, bool on) {
 
 class UnreachableInstance : public Instance, public ::testing::WithParamInterface<Blocker> {
 protected:
-    // The sockets go to a private temporary folder that this test can block and free; the test
-    // and the copies it starts all find it through TMPDIR.
+    // The sockets go to a private runtime folder that this test can block and free; the test
+    // and the copies it starts all find it through XDG_RUNTIME_DIR.
     QString socketFolder = testenv::makeTempDir(QStringLiteral("sockets"));
     QString socketPath;  // where the program's socket would be, filled in by SetUp
-    const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
-    const QByteArray oldTmpdir = qgetenv("TMPDIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     bool blocked = false;
 
     void SetUp() override {
-        qputenv("TMPDIR", QFile::encodeName(socketFolder));
+        QFile::setPermissions(socketFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(socketFolder));
         QLocalServer probe;
         ASSERT_TRUE(probe.listen(SingleInstance::serverName(dataFolder)))
             << probe.errorString().toStdString();
@@ -169,10 +170,10 @@ protected:
 
     void TearDown() override {
         unblock();
-        if (hadTmpdir)
-            qputenv("TMPDIR", oldTmpdir);
+        if (hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
         else
-            qunsetenv("TMPDIR");
+            qunsetenv("XDG_RUNTIME_DIR");
     }
 
     // False when this system cannot block that way.
