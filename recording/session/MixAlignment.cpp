@@ -15,8 +15,9 @@ void MixAlignment::padSide(Steps& steps, int side, double frames) {
 }
 
 void MixAlignment::resetCorrection() {
+    // The sides are together again; what the integral learned of the clocks still holds.
     m_error = 0.0;
-    m_compensation = 0.0;
+    m_compensation = std::clamp(kIntegral * m_integral, -kMaxCompensation, kMaxCompensation);
     m_aheadSinceNs = {};
 }
 
@@ -60,6 +61,7 @@ MixAlignment::Steps MixAlignment::update(std::int64_t nowNs, const std::array<Si
         // One side is gone: the other alone sets the time, and the gone one is silence.
         if (late.lost) padSide(steps, behind, gap);
         resetCorrection();
+        m_compensation = 0.0;
         return steps;
     }
     if (gap > jump && ms(late.lastDataNs) >= kStallMs) {
@@ -82,7 +84,11 @@ MixAlignment::Steps MixAlignment::update(std::int64_t nowNs, const std::array<Si
     if (ms(sides[0].lastDataNs) >= kQuietMs || ms(sides[1].lastDataNs) >= kQuietMs) return steps;
     if (gap > jump) return steps;
     m_error += (diff - m_error) * std::min(1.0, dt / kFilterSeconds);
-    m_compensation =
-        std::clamp(m_error / (m_rate * kCorrectionSeconds), -kMaxCompensation, kMaxCompensation);
+    const double seconds = m_error / m_rate;
+    // The integral stops where it alone would pass the limit, so it never winds up beyond it.
+    m_integral = std::clamp(m_integral + seconds * dt, -kMaxCompensation / kIntegral,
+                            kMaxCompensation / kIntegral);
+    m_compensation = std::clamp(kProportional * seconds + kIntegral * m_integral, -kMaxCompensation,
+                                kMaxCompensation);
     return steps;
 }

@@ -16,10 +16,13 @@
 //   gone gets it at once. Audio a stalled side delivers late, after its time was filled, is
 //   dropped once it has stayed kJumpMs ahead for kJumpSettleMs.
 // - The two devices run on clocks of their own, which differ by up to a few tenths of a percent:
-//   the difference of the fills, smoothed over kFilterSeconds, sets how much the second side is
-//   resampled faster or slower (at most kMaxCompensation), never by dropping or repeating audio.
-//   A difference of d frames is worked off in about kCorrectionSeconds; a steady clock difference
-//   r leaves the sides r * kCorrectionSeconds apart (4 ms for 0.1 %).
+//   the second side is resampled a little faster or slower (at most kMaxCompensation), never by
+//   dropping or repeating audio. How much is set from the difference of the fills, smoothed over
+//   kFilterSeconds, by a proportional and an integral part: the integral learns a steady clock
+//   difference and so leaves no lasting offset (0.1 % is followed within 10 ms, back to about
+//   2 ms after 40 s); the proportional part is small, because the fills also wander while the
+//   clocks agree (a sound server's delivery times move by tens of milliseconds over seconds on
+//   PipeWire), and following that would bend the pitch of the second side back and forth.
 //
 // Used by the encoder thread alone.
 class MixAlignment {
@@ -49,8 +52,10 @@ public:
     // A side this long without audio holds the clock correction where it is: what is missing is
     // a stall, not a clock.
     static constexpr int kQuietMs = 200;
-    static constexpr double kFilterSeconds = 1.0;
-    static constexpr double kCorrectionSeconds = 4.0;
+    static constexpr double kFilterSeconds = 4.0;
+    // Compensation per second of difference, and per second of difference lasting a second.
+    static constexpr double kProportional = 0.107;
+    static constexpr double kIntegral = 0.0044;
     static constexpr double kMaxCompensation = 0.005;
 
     explicit MixAlignment(int sampleRate);
@@ -70,6 +75,7 @@ private:
     const double m_rate;
     bool m_aligned = false;
     double m_error = 0.0;
+    double m_integral = 0.0;  // seconds of difference times seconds
     double m_compensation = 0.0;
     std::int64_t m_lastUpdateNs = 0;
     std::array<std::int64_t, 2> m_aheadSinceNs{};  // 0: not ahead by more than kJumpMs

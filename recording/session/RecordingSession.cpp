@@ -703,6 +703,12 @@ bool RecordingSession::mixPass(std::int64_t now, std::vector<char>& chunk,
         }
     }
     m_legs[1]->converter.setCompensation(m_alignment->compensation());
+    if (now - m_lastAlignmentLogNs >= std::int64_t(5000) * kNsPerMs) {
+        m_lastAlignmentLogNs = now;
+        qCDebug(lcRecording).nospace()
+            << "Mix: sides " << m_alignment->error() * 1000.0 / kRate << " ms apart, second side "
+            << m_alignment->compensation() * 100.0 << " % faster";
+    }
     if (!steps.mixing) return true;
     const std::int16_t* mixed = nullptr;
     const std::int64_t count = m_mixer->mix(&mixed);

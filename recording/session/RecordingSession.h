@@ -216,6 +216,7 @@ private:
     // The level of the mix, measured by the session thread.
     float m_mixPeak[2] = {0.0f, 0.0f};
     int m_mixPeakFrames = 0;
+    std::int64_t m_lastAlignmentLogNs = 0;
 
     // The sync thread waits for a request and syncs; a request while it syncs is not queued.
     std::mutex m_syncMutex;

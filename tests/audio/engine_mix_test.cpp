@@ -19,22 +19,26 @@ namespace {
 const QString kMix = QStringLiteral("Microphone and system audio");
 
 // Power of `hz` in the stretch, against the stretch's whole power: near 1 for a pure tone,
-// about 0.5 for each of two equal tones.
+// about 0.5 for each of two equal tones. Measured over 0.1 s pieces, whose 10 Hz wide bins keep a
+// tone whose pitch the mix's clock correction moved by a few tenths of a percent.
 double toneShare(const std::vector<float>& x, double from, double to, double hz) {
+    constexpr std::size_t kPiece = 4410;
     const auto a = std::size_t(from * 44100);
     const auto b = std::min(x.size(), std::size_t(to * 44100));
-    if (b <= a + 100) return 0;
+    if (b < a + kPiece) return 0;
     const double w = 2 * std::numbers::pi * hz / 44100;
     const double coeff = 2 * std::cos(w);
-    double s1 = 0, s2 = 0, energy = 0;
-    for (std::size_t i = a; i < b; ++i) {
-        const double s0 = x[i] + coeff * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-        energy += double(x[i]) * x[i];
+    double power = 0, energy = 0;
+    for (std::size_t start = a; start + kPiece <= b; start += kPiece) {
+        double s1 = 0, s2 = 0;
+        for (std::size_t i = start; i < start + kPiece; ++i) {
+            const double s0 = x[i] + coeff * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+            energy += double(x[i]) * x[i];
+        }
+        power += (s1 * s1 + s2 * s2 - coeff * s1 * s2) * 2 / double(kPiece);
     }
-    const double n = double(b - a);
-    const double power = (s1 * s1 + s2 * s2 - coeff * s1 * s2) * 2 / n;
     return energy > 0 ? power / energy : 0;
 }
 

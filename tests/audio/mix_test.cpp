@@ -289,7 +289,8 @@ std::vector<std::int64_t> clicks(const std::vector<float>& x) {
     return at;
 }
 
-// For each click on the right, how far (ms) it lies from the nearest click on the left.
+// For each click on the right, how far (ms) it lies from the nearest click on the left (within a
+// quarter of a second).
 std::vector<double> clickOffsetsMs(const Take& take) {
     const auto l = clicks(take.left);
     const auto r = clicks(take.right);
@@ -297,7 +298,9 @@ std::vector<double> clickOffsetsMs(const Take& take) {
     for (const std::int64_t c : r) {
         const auto nearest = std::min_element(
             l.begin(), l.end(), [&](auto a, auto b) { return std::abs(a - c) < std::abs(b - c); });
-        if (nearest != l.end() && std::abs(*nearest - c) < kRate / 2)
+        // A click that only one side caught, where the pieces of the two sides end at a pause,
+        // has no partner: it is left out rather than matched with one a second away.
+        if (nearest != l.end() && std::abs(*nearest - c) < kRate / 4)
             out.push_back(double(c - *nearest) * 1000.0 / kRate);
     }
     return out;
@@ -460,8 +463,7 @@ TEST_F(MixedTake, TheMeterShowsTheMix) {
         mic.clickAmplitude = speakers.clickAmplitude = 0;
         float highest = 0;
         record(2.5, [&](RecorderEngine& engine, double at) {
-            if (at > 1.0)
-                highest = std::max({highest, engine.peakLevel(0), engine.peakLevel(1)});
+            if (at > 1.0) highest = std::max({highest, engine.peakLevel(0), engine.peakLevel(1)});
         });
         EXPECT_GE(highest, c.low);
         EXPECT_LE(highest, c.high);
@@ -482,7 +484,9 @@ TEST_F(MixedTake, APauseLeavesNoGapAndKeepsTheSidesTogether) {
         ASSERT_GT(rmsDb(take.right, t, t + 0.5), -20) << t;
     }
     // The two sides stop and go again at their next pieces (20 ms apart at most).
-    for (const double ms : clickOffsetsMs(take)) EXPECT_LT(std::abs(ms), 25.0);
+    const std::vector<double> apart = clickOffsetsMs(take);
+    EXPECT_GE(apart.size(), std::size_t(2));
+    for (const double ms : apart) EXPECT_LT(std::abs(ms), 25.0);
 }
 
 TEST_F(MixedTake, ASideThatStartsLateBeginsWithSilenceInItsPlace) {
