@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -132,13 +132,12 @@ CommandLine handleCommandLine(int argc, char** argv) {
 // click on Start would; said on standard error when it cannot.
 void startWhenReady(TfrmVospaRecorder* window) {
     auto* poll = new QTimer(window);
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, window, [window, poll, clock] {
-        const bool ready = window->form().btnrecord->isEnabled();
-        if (!ready && clock->elapsed() < kStartWaitMs) return;
+    const QDeadlineTimer deadline(kStartWaitMs);
+    QObject::connect(poll, &QTimer::timeout, window, [window, poll, deadline] {
+        if (!window->form().btnrecord->isEnabled() && !deadline.hasExpired()) return;
+        // Once only: no later tick may click again before the timer is gone.
+        poll->stop();
         poll->deleteLater();
-        delete clock;
         const QString refusal = window->startFromOutside();
         if (!refusal.isEmpty())
             std::fprintf(stderr, "vospa-recorder: cannot start recording: %s\n",

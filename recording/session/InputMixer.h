@@ -42,9 +42,6 @@ public:
     // At the end of a take: mixes everything left, the shorter side filled with silence.
     std::int64_t mixAll(const std::int16_t** out);
 
-    // The gain the limiter applies now (1 when it is not acting).
-    float gain() const { return m_gain; }
-
 private:
     struct Queue {
         std::vector<std::int16_t> samples;
