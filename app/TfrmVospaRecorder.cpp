@@ -7,6 +7,7 @@
 #include "RecentGallery.h"
 #include "RecentRecords.h"
 #include "RecordDetails.h"
+#include "RecorderTray.h"
 #include "RecordingFormats.h"
 #include "SettingsSaver.h"
 #include "SingleInstance.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
@@ -33,18 +35,22 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMoveEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QSystemTrayIcon>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWindow>
 
 TfrmVospaRecorder* frmVospaRecorder = nullptr;
 
@@ -104,6 +110,14 @@ public:
     }
 };
 
+// A box's first sentence: what a notice outside the window says of it.
+QString firstSentence(const QString& text) {
+    const QString line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    static const QRegularExpression end(QStringLiteral("[.!?](\\s|$)"));
+    const QRegularExpressionMatch m = end.match(line);
+    return m.hasMatch() ? line.left(m.capturedStart() + 1) : line;
+}
+
 void selectStoredIndex(QComboBox* box, int index) {
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
@@ -133,6 +147,10 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
         clock->start();
         m_services.elapsedMs = [clock] { return clock->elapsed(); };
     }
+    if (!m_services.trayAvailable)
+        m_services.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    if (!m_services.createNotifier)
+        m_services.createNotifier = [] { return std::make_unique<DesktopNotifier>(); };
     m_fileChecks = std::make_unique<DetachedTasks>();
 
     // 1. The layout, then the create handler.
@@ -248,6 +266,7 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
                     qCWarning(lcApp).noquote() << "settings not saved:" << error;
             });
     m_settingsReady = true;
+    createTray();
 }
 
 bool TfrmVospaRecorder::isRecording() const {
@@ -293,6 +312,9 @@ void TfrmVospaRecorder::fillStaticContent() {
     tmrDateTime = new QTimer(this);
     tmrDateTime->setObjectName(QStringLiteral("tmrDateTime"));
     tmrDateTime->setInterval(1000);
+    tmrStopAfter = new QTimer(this);
+    tmrStopAfter->setObjectName(QStringLiteral("tmrStopAfter"));
+    tmrStopAfter->setSingleShot(true);
     folderN = new FolderDialog(m_dialogs, this);
     folderN->setObjectName(QStringLiteral("folderN"));
 
@@ -467,6 +489,7 @@ void TfrmVospaRecorder::bindHandlers() {
     connect(tmrDateTime, &QTimer::timeout, this, [this] { tmrDateTimeTimer(tmrDateTime); });
     connect(ui.ribbon, &RibbonStrip::accentChanged, this, [this] { applyAccentColours(); });
     connect(tmrLevel, &QTimer::timeout, this, [this] { tmrLevelTimer(); });
+    connect(tmrStopAfter, &QTimer::timeout, this, [this] { checkStopAfter(); });
     connect(m_settingsTimer, &QTimer::timeout, this, [this] {
         if (!ini || !m_settingsSaver) return;
         writeSettings();
@@ -783,6 +806,7 @@ void TfrmVospaRecorder::updateInputNotice() {
 void TfrmVospaRecorder::updateStartEnabled() {
     // Start never becomes available while a take runs or is saved: it would start another.
     ui.btnrecord->setEnabled(m_take == Take::Idle && ui.cmbDevice->currentIndex() >= 0);
+    updateTray();
 }
 
 // ---- Recording ----
@@ -817,6 +841,8 @@ void TfrmVospaRecorder::onTakeStarted(const StartResult& started) {
     if (!started.ok) {
         setIdleControls();
         if (started.deviceGone) refillDevices();
+        // A take started by the timer or the command line fails unseen unless told outside.
+        noticeOutside({firstSentence(started.warning), QString(), QString()});
         if (!started.warning.isEmpty()) warn(started.warning);
         return;
     }
@@ -839,8 +865,10 @@ void TfrmVospaRecorder::btnPauseClick(QObject*) {
         ui.aiload->setActive(false);
         ui.btnPause->setText(QStringLiteral("Resume"));
         tmrDur->stop();
+        tmrStopAfter->stop();
         setTag(ui.btnPause, 1);
         stopLevelWatch();
+        updateTray();
     } else {
         if (!recorder->Resume()) {
             warn(QStringLiteral("The recording could not be resumed.\n") + recorder->lastError());
@@ -851,6 +879,8 @@ void TfrmVospaRecorder::btnPauseClick(QObject*) {
         tmrDur->start();
         setTag(ui.btnPause, 0);
         startLevelWatch(false);
+        updateTray();
+        checkStopAfter();
     }
 }
 
@@ -858,6 +888,8 @@ void TfrmVospaRecorder::tmrDurTimer(QObject*) {
     // What the file holds, not the ticks of this timer: a stall of the program or of the sound
     // server shows as the time that was not recorded.
     showDuration(recorder->recordedFrames());
+    if (checkStopAfter()) return;
+    updateTray();
 }
 
 void TfrmVospaRecorder::showDuration(std::int64_t frames) {
@@ -899,6 +931,13 @@ QString TfrmVospaRecorder::stopFromOutside() {
     return QString();
 }
 
+void TfrmVospaRecorder::bringToFront() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void TfrmVospaRecorder::btnstopClick(QObject*) {
     finishRecording();
 }
@@ -911,6 +950,16 @@ void TfrmVospaRecorder::finishRecording() {
 
 void TfrmVospaRecorder::onTakeStopped(const StopResult& stopped) {
     setIdleControls();
+    // Told before the window's own box, which would take the focus.
+    if (stopped.saved) {
+        const QFileInfo file(stopped.path);
+        noticeOutside({tr("Recording saved: %1 (%2)")
+                           .arg(file.fileName(), RecordDetails::lengthText(
+                                                     stopped.frames * 1000 / formats::kSampleRate)),
+                       firstSentence(stopped.warning), file.path()});
+    } else {
+        noticeOutside({firstSentence(stopped.warning), QString(), QString()});
+    }
     m_recordingLine.clear();
     updateInputNotice();
     if (stopped.started) showDuration(stopped.frames);
@@ -922,20 +971,35 @@ void TfrmVospaRecorder::onTakeStopped(const StopResult& stopped) {
     if (stopped.deviceLost) refillDevices();
     if (!stopped.note.isEmpty()) ui.stbMain->showMessage(stopped.note, kStatusNoteMs);
     if (!stopped.warning.isEmpty()) warn(stopped.warning);
-    if (stopped.saved && ui.tsopenfolder->isChecked()) {
-        const QString folder = ui.edtDestination->text();
-        ++m_fileChecksRunning;
-        m_fileChecks->run<bool>([folder] { return QFileInfo(folder).isDir(); },
-                                [this, folder](bool isDir) {
-                                    --m_fileChecksRunning;
-                                    if (isDir) m_dialogs->openFolder(folder);
-                                });
-    }
+    if (stopped.saved && ui.tsopenfolder->isChecked()) openFolderLater(ui.edtDestination->text());
     if (m_closeAfterSave) {
         m_closeAfterSave = false;
         // Closed from the event loop, once whatever showed the boxes has returned.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
+}
+
+void TfrmVospaRecorder::openFolderLater(const QString& folder) {
+    // Whether it is still there is asked in the background: a folder on a stalled network share
+    // must not freeze the window.
+    ++m_fileChecksRunning;
+    m_fileChecks->run<bool>([folder] { return QFileInfo(folder).isDir(); },
+                            [this, folder](bool isDir) {
+                                --m_fileChecksRunning;
+                                if (isDir) m_dialogs->openFolder(folder);
+                            });
+}
+
+void TfrmVospaRecorder::noticeOutside(const DesktopNotice& notice) {
+    if (notice.summary.isEmpty() || isActiveWindow()) return;
+    if (!m_notifier) {
+        m_notifier = m_services.createNotifier();
+        if (!m_notifier) return;
+        connect(m_notifier.get(), &Notifier::showFolderWanted, this,
+                &TfrmVospaRecorder::openFolderLater);
+    }
+    qCDebug(lcApp) << "notice outside the window:" << notice.summary;
+    m_notifier->notify(notice);
 }
 
 void TfrmVospaRecorder::onPlayerError(int code, const QString& text) {
@@ -952,22 +1016,18 @@ void TfrmVospaRecorder::startLevelWatch(bool newRecording) {
     }
     lvlMeter->reset();
     m_levelClockMs = m_services.elapsedMs();
-    tmrLevel->start();
+    m_levelWatching = true;
+    if (!m_outOfSight) tmrLevel->start();
 }
 
 void TfrmVospaRecorder::stopLevelWatch() {
+    m_levelWatching = false;
     tmrLevel->stop();
     lvlMeter->reset();
 }
 
 void TfrmVospaRecorder::tmrLevelTimer() {
-    // The set length is reached in recorded time, pauses left out: ended as by a click on Stop.
-    if (m_take == Take::Recording && ui.btnstop->isEnabled() &&
-        m_timer.stopDue(recorder->recordedFrames() * 1000 / formats::kSampleRate)) {
-        qCInfo(lcApp) << "the take reached its set length";
-        btnstopClick(ui.btnstop);
-        return;
-    }
+    if (checkStopAfter()) return;
     const float left = recorder->peakLevel(0);
     const float right = recorder->peakLevel(1);
     lvlMeter->setLevels(left, right);
@@ -992,6 +1052,106 @@ void TfrmVospaRecorder::tmrLevelTimer() {
     } else {
         stbSilence->hide();
     }
+}
+
+bool TfrmVospaRecorder::checkStopAfter() {
+    // The set length is reached in recorded time, pauses left out: ended as by a click on Stop.
+    if (m_take != Take::Recording || !ui.btnstop->isEnabled() || m_timer.stopAfter() <= 0)
+        return false;
+    const std::int64_t recordedMs = recorder->recordedFrames() * 1000 / formats::kSampleRate;
+    if (m_timer.stopDue(recordedMs)) {
+        qCInfo(lcApp) << "the take reached its set length";
+        tmrStopAfter->stop();
+        btnstopClick(ui.btnstop);
+        return true;
+    }
+    // Out of sight the meter's tick rests: the end is timed from the recorded time instead,
+    // which runs with the clock while not paused (a stall only moves the end later).
+    if (m_outOfSight && tagOf(ui.btnPause) == 0) {
+        const std::int64_t left = std::int64_t(m_timer.stopAfter()) * 1000 - recordedMs;
+        if (left < 1500) tmrStopAfter->start(int(std::max<std::int64_t>(left, 10)));
+    }
+    return false;
+}
+
+void TfrmVospaRecorder::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_everShown) {
+        m_everShown = true;
+        // Whether the window can be seen at all (minimised, or unmapped by the window manager)
+        // shows only in its platform window's expose events.
+        if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+    }
+    updateSight();
+}
+
+void TfrmVospaRecorder::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    updateSight();
+}
+
+void TfrmVospaRecorder::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) updateSight();
+}
+
+bool TfrmVospaRecorder::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle()) updateSight();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmVospaRecorder::updateSight() {
+    // A window never shown is one being built or driven by a test: it counts as in sight.
+    const QWindow* handle = windowHandle();
+    const bool out =
+        m_everShown && (!isVisible() || isMinimized() || (handle && !handle->isExposed()));
+    if (out == m_outOfSight) return;
+    m_outOfSight = out;
+    qCDebug(lcApp) << (out ? "out of sight: meter, indicator and clock rest" : "in sight again");
+    if (out) {
+        tmrDateTime->stop();
+        tmrLevel->stop();
+        checkStopAfter();
+        return;
+    }
+    tmrStopAfter->stop();
+    tmrDateTimeTimer(tmrDateTime);
+    tmrDateTime->start();
+    if (m_levelWatching) {
+        lvlMeter->reset();
+        // The time away is neither sound nor silence to the silence watch.
+        m_levelClockMs = m_services.elapsedMs();
+        tmrLevel->start();
+    }
+    if (m_take == Take::Recording) showDuration(recorder->recordedFrames());
+}
+
+void TfrmVospaRecorder::createTray() {
+    if (!m_services.trayAvailable()) return;
+    m_tray = new RecorderTray(this);
+    // Each command acts exactly as a click on its button, and only while that button is enabled.
+    connect(m_tray, &RecorderTray::startWanted, this, [this] { startFromOutside(); });
+    connect(m_tray, &RecorderTray::pauseWanted, this, [this] { pauseFromOutside(); });
+    connect(m_tray, &RecorderTray::stopWanted, this, [this] { stopFromOutside(); });
+    connect(m_tray, &RecorderTray::showWanted, this, &TfrmVospaRecorder::bringToFront);
+    // As the window's close: a take still running is saved first.
+    connect(m_tray, &RecorderTray::quitWanted, this, &QWidget::close);
+    connect(m_tray, &RecorderTray::menuAboutToShow, this, &TfrmVospaRecorder::updateTray);
+    updateTray();
+    m_tray->show();
+}
+
+void TfrmVospaRecorder::updateTray() {
+    if (!m_tray) return;
+    RecorderTray::State state = RecorderTray::State::Idle;
+    if (m_take == Take::Saving)
+        state = RecorderTray::State::Saving;
+    else if (m_take == Take::Recording)
+        state = tagOf(ui.btnPause) == 1 ? RecorderTray::State::Paused
+                                        : RecorderTray::State::Recording;
+    m_tray->setState(state, durSeconds);
+    m_tray->setCommandsEnabled(ui.btnrecord->isEnabled(), ui.btnPause->isEnabled(),
+                               ui.btnstop->isEnabled());
 }
 
 void TfrmVospaRecorder::bindKeysAndNames() {
@@ -1079,6 +1239,7 @@ void TfrmVospaRecorder::setRecordingControls() {
     ui.btnPause->setEnabled(true);
     ui.btnstop->setEnabled(true);
     updateTimerNotice();
+    updateTray();
 }
 
 void TfrmVospaRecorder::setSavingControls() {
@@ -1093,6 +1254,8 @@ void TfrmVospaRecorder::setSavingControls() {
     ui.btnPause->setEnabled(false);
     ui.btnstop->setEnabled(false);
     stbSaving->show();
+    tmrStopAfter->stop();
+    updateTray();
 }
 
 void TfrmVospaRecorder::setIdleControls() {

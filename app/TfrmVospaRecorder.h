@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioEngine.h"
+#include "DesktopNotifier.h"
 #include "HistoryService.h"
 #include "RecentRecords.h"
 #include "RecordingController.h"
@@ -29,6 +30,7 @@ class QToolBar;
 class QToolButton;
 class QShortcut;
 class RecordDetails;
+class RecorderTray;
 
 // The folder dialog of "Change Folder": remembers the folder last chosen in it this run.
 class FolderDialog : public QObject {
@@ -52,6 +54,11 @@ struct WindowServices {
     QString dataFolder;                 // default: the per-user data folder
     // How long the silence watch's measure of time has run, in ms (default: a monotonic clock).
     std::function<qint64()> elapsedMs;
+    // Whether the desktop shows tray icons (default: asks Qt).
+    std::function<bool()> trayAvailable;
+    // What shows notices outside the window, made at the first notice (default: the desktop's
+    // notification service).
+    std::function<std::unique_ptr<Notifier>()> createNotifier;
 };
 
 // The main window: every control of the layout, the two audio engines, the history and the
@@ -73,6 +80,8 @@ public:
     QString startFromOutside();
     QString pauseFromOutside();
     QString stopFromOutside();
+    // Shows the window in front, restored if it was minimised (a second start, the tray).
+    void bringToFront();
 
     // Members the layout cannot hold.
     QObject* barMan = nullptr;
@@ -101,6 +110,8 @@ public:
     QTimer* tmrLevel = nullptr;
     // About 20 level updates a second; the activity indicator repaints on the same tick.
     static constexpr int kLevelIntervalMs = 50;
+    // While the window is out of sight, what ends a take at its set length.
+    QTimer* tmrStopAfter = nullptr;
     int dxRibbonBackstageViewGalleryItem2 = 0;  // index of the audio library's credit item
 
     // State, readable by tests.
@@ -127,6 +138,11 @@ public:
     bool settled() const;
     // Reads the history again (on its own thread) and rebuilds the gallery from it.
     void refreshHistory();
+    // The tray icon, where the desktop has a tray.
+    RecorderTray* tray() const { return m_tray; }
+    // Minimised, hidden or not exposed since it was shown: the meter, the activity indicator
+    // and the clock rest.
+    bool outOfSight() const { return m_outOfSight; }
 
 public slots:
     void FormCreate(QObject* sender);
@@ -152,6 +168,10 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FillDeviceList(int keepIndex);
@@ -203,6 +223,15 @@ private:
     void bindKeysAndNames();
     void onPlayerError(int code, const QString& text);
     void warn(const QString& text);
+    // Ends the take once its recorded time reaches the set length; true when it did.
+    bool checkStopAfter();
+    void updateSight();
+    void createTray();
+    void updateTray();
+    // A notice outside the window, when the window is not the one the user is working in.
+    void noticeOutside(const DesktopNotice& notice);
+    // Opens `folder` in the file browser if it is still a folder, found out in the background.
+    void openFolderLater(const QString& folder);
 
     Ui::TfrmVospaRecorder ui;
     WindowServices m_services;
@@ -237,6 +266,11 @@ private:
     Take m_take = Take::Idle;
     QString m_recordingLine;  // the status bar's line while a take runs, when it has one
     bool m_closeAfterSave = false;
+    RecorderTray* m_tray = nullptr;
+    std::unique_ptr<Notifier> m_notifier;
+    bool m_everShown = false;
+    bool m_outOfSight = false;
+    bool m_levelWatching = false;  // a take records: the meter follows it while in sight
 };
 
 // The application's main window, set by the entry point.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_pkgs=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins libqt6sql6-sqlite
+    qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-multimedia-dev qt6-qpa-plugins libqt6sql6-sqlite
     libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
     libsimpleini-dev
     libpulse-dev
@@ -16,10 +16,11 @@ test_pkgs=(
     pipewire pipewire-pulse wireplumber
     ffmpeg sqlite3 procps time
     desktop-file-utils appstream
+    dbus
 )
 # Building the Debian package (scripts/package.sh) and checking it.
 package_pkgs=(dpkg-dev lintian gzip)
-screenshot_pkgs=(xvfb x11-utils imagemagick)
+screenshot_pkgs=(xvfb x11-utils imagemagick xdotool trayer dunst libnotify-bin)
 
 wanted=("${build_pkgs[@]}")
 for extra in "$@"; do

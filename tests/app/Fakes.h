@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioEngine.h"
+#include "DesktopNotifier.h"
 #include "Dialogs.h"
 
 #include <QFile>
@@ -74,6 +75,17 @@ public:
 // and end come through recordingStarted() and recordingFinished() from the event loop, after
 // Play and Stop have returned. As a recorder it writes a small file at Play, so the window's
 // checks on the output file see what a real recording leaves.
+// Keeps the notices the window shows outside itself.
+class FakeNotifier : public Notifier {
+public:
+    explicit FakeNotifier(QList<DesktopNotice>* notices) : m_notices(notices) {}
+    void notify(const DesktopNotice& notice) override { m_notices->append(notice); }
+    using Notifier::showFolderWanted;
+
+private:
+    QList<DesktopNotice>* m_notices;
+};
+
 class FakeEngine : public AudioEngine {
 public:
     QStringList calls;

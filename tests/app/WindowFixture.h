@@ -31,6 +31,12 @@ protected:
         s.requestQuit = [this] { ++quitRequests; };
         s.dataFolder = dataDir;
         if (useFakeClock) s.elapsedMs = [this] { return clockMs; };
+        s.trayAvailable = [this] { return withTray; };
+        s.createNotifier = [this] {
+            auto n = std::make_unique<FakeNotifier>(&notices);
+            notifier = n.get();
+            return n;
+        };
         return s;
     }
 
@@ -72,6 +78,11 @@ protected:
     }
 
     int quitRequests = 0;
+    // A tray icon is made when set before open().
+    bool withTray = false;
+    // The notices shown outside the window, and what shows them once the first is shown.
+    QList<DesktopNotice> notices;
+    FakeNotifier* notifier = nullptr;
     // The silence watch's clock, moved on by the test (when useFakeClock is set before open()).
     bool useFakeClock = false;
     qint64 clockMs = 0;
