@@ -954,8 +954,8 @@ void TfrmVospaRecorder::onTakeStopped(const StopResult& stopped) {
     if (stopped.saved) {
         const QFileInfo file(stopped.path);
         noticeOutside({tr("Recording saved: %1 (%2)")
-                           .arg(file.fileName(), RecordDetails::lengthText(
-                                                     stopped.frames * 1000 / formats::kSampleRate)),
+                           .arg(file.fileName(), RecordDetails::lengthText(stopped.frames * 1000 /
+                                                                           formats::kSampleRate)),
                        firstSentence(stopped.warning), file.path()});
     } else {
         noticeOutside({firstSentence(stopped.warning), QString(), QString()});
@@ -1147,8 +1147,8 @@ void TfrmVospaRecorder::updateTray() {
     if (m_take == Take::Saving)
         state = RecorderTray::State::Saving;
     else if (m_take == Take::Recording)
-        state = tagOf(ui.btnPause) == 1 ? RecorderTray::State::Paused
-                                        : RecorderTray::State::Recording;
+        state =
+            tagOf(ui.btnPause) == 1 ? RecorderTray::State::Paused : RecorderTray::State::Recording;
     m_tray->setState(state, durSeconds);
     m_tray->setCommandsEnabled(ui.btnrecord->isEnabled(), ui.btnPause->isEnabled(),
                                ui.btnstop->isEnabled());
