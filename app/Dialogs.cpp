@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -54,8 +55,9 @@ void QtDialogs::notice(QWidget* parent, const QString& title, const QString& tex
 bool QtDialogs::confirm(QWidget* parent, const QString& title, const QString& text) {
     if (m_dismissing) return false;
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-    box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    QPushButton* yes =
+        box.addButton(QCoreApplication::translate("Dialogs", "&Yes"), QMessageBox::YesRole);
+    box.addButton(QCoreApplication::translate("Dialogs", "&No"), QMessageBox::NoRole);
     box.exec();
     return box.clickedButton() == yes;
 }

@@ -14,11 +14,20 @@
 
 namespace {
 
-const QString kWarningTitle = QStringLiteral("Warning");
-const QString kInformationTitle = QStringLiteral("Information");
-const QString kSelectItem = QStringLiteral("Please select an item for this operation!");
-const QString kFileMissing = QStringLiteral(
-    "File was moved, deleted or changed!\nI'm now clearing non existing files........");
+// Looked up when shown, not at start-up: the translation is installed after static data is made.
+QString warningTitle() {
+    return RecentRecords::tr("Warning");
+}
+QString informationTitle() {
+    return RecentRecords::tr("Information");
+}
+QString selectItemText() {
+    return RecentRecords::tr("Please select an item for this operation!");
+}
+QString fileMissingText() {
+    return RecentRecords::tr(
+        "File was moved, deleted or changed!\nI'm now clearing non existing files........");
+}
 
 // What a rename, a move to the trash or an undo did, with the table as it is afterwards.
 struct FileChange {
@@ -109,24 +118,24 @@ void RecentRecords::refresh() {
         if (table.valid)
             setRows(table);
         else
-            warn(QStringLiteral("The history could not be read.\n") + table.error);
+            warn(tr("The history could not be read.\n") + table.error);
     });
 }
 
 void RecentRecords::warn(const QString& text) {
     qCInfo(lcApp).noquote() << "warning shown:" << text;
-    m_dialogs->warning(m_boxParent, kWarningTitle, text);
+    m_dialogs->warning(m_boxParent, warningTitle(), text);
 }
 
 bool RecentRecords::locateRecord(int id, HistoryRow* found, bool isLocate) {
     if (id < 0) {
-        warn(kSelectItem);
+        warn(selectItemText());
         return false;
     }
     if (isLocate) m_locateKey = QString::number(id);
     const HistoryRow* r = row(id);
     if (!r) {
-        warn(QStringLiteral("The selected record is no longer in the history."));
+        warn(tr("The selected record is no longer in the history."));
         return false;
     }
     *found = *r;
@@ -146,8 +155,8 @@ void RecentRecords::withExistingRecord(int id, std::function<void(const HistoryR
                                     then(found);
                                     return;
                                 }
-                                m_dialogs->information(m_boxParent, kInformationTitle,
-                                                       kFileMissing);
+                                m_dialogs->information(m_boxParent, informationTitle(),
+                                                       fileMissingText());
                                 pruneMissing();
                             });
 }
@@ -158,8 +167,7 @@ void RecentRecords::preview(int id) {
         m_previewPaused = false;
         if (!m_player->OpenSourceW(r.filepath, libZPlay::sfAutodetect) || !m_player->Play()) {
             endPreviewState();
-            warn(QStringLiteral("\"%1\" cannot be played.\n%2")
-                     .arg(r.filepath, m_player->lastError()));
+            warn(tr("\"%1\" cannot be played.\n%2").arg(r.filepath, m_player->lastError()));
             return;
         }
         emit previewChanged(m_previewPath);
@@ -188,10 +196,9 @@ QString RecentRecords::previewLine() const {
     const QString name = QFileInfo(m_previewPath).fileName();
     const std::int64_t at = std::max<std::int64_t>(m_player->playbackPositionMs(), 0);
     const std::int64_t length = m_player->playbackLengthMs();
-    QString line =
-        QStringLiteral("%1 %2  %3")
-            .arg(m_previewPaused ? QStringLiteral("Paused") : QStringLiteral("Playing"), name,
-                 RecordDetails::lengthText(length >= 0 ? std::min(at, length) : at));
+    QString line = QStringLiteral("%1 %2  %3")
+                       .arg(m_previewPaused ? tr("Paused") : tr("Playing"), name,
+                            RecordDetails::lengthText(length >= 0 ? std::min(at, length) : at));
     if (length >= 0) line += QStringLiteral(" / ") + RecordDetails::lengthText(length);
     return line;
 }
@@ -212,19 +219,19 @@ void RecentRecords::seekPreview(std::int64_t deltaMs) {
 
 void RecentRecords::clear(int itemCount) {
     if (itemCount == 0) {
-        m_dialogs->information(m_boxParent, kInformationTitle, QStringLiteral("Nothing to clear!"));
+        m_dialogs->information(m_boxParent, informationTitle(), tr("Nothing to clear!"));
         return;
     }
-    if (!m_dialogs->confirm(m_boxParent, QStringLiteral("Confirm"),
-                            QStringLiteral("All history records will be cleared form this list. "
-                                           "\nYou will still have your recorded files on your "
-                                           "hard disk. \n\nContinue?")))
+    if (!m_dialogs->confirm(m_boxParent, tr("Confirm"),
+                            tr("All history records will be cleared form this list. "
+                               "\nYou will still have your recorded files on your "
+                               "hard disk. \n\nContinue?")))
         return;
     ++m_pending;
     m_history->clear(this, [this](HistoryResult r) {
         --m_pending;
         setRows(r.table);
-        if (!r.ok) warn(QStringLiteral("The history could not be cleared.\n") + r.error);
+        if (!r.ok) warn(tr("The history could not be cleared.\n") + r.error);
     });
 }
 
@@ -233,7 +240,7 @@ void RecentRecords::pruneMissing() {
     m_history->pruneMissing(this, [this](PruneResult r) {
         --m_pending;
         setRows(r.table);
-        if (r.removed < 0) warn(QStringLiteral("The history could not be cleaned up.\n") + r.error);
+        if (r.removed < 0) warn(tr("The history could not be cleaned up.\n") + r.error);
     });
 }
 
@@ -243,7 +250,7 @@ bool RecentRecords::canRename(int id) {
     HistoryRow r;
     if (!locateRecord(id, &r)) return false;
     if (m_busyFile && m_busyFile() == r.filepath) {
-        warn(QStringLiteral("The recording is still being made."));
+        warn(tr("The recording is still being made."));
         return false;
     }
     return true;
@@ -258,23 +265,22 @@ QString RecentRecords::editableName(int id) const {
 
 QString RecentRecords::refusalFor(int id, const QString& name) const {
     const HistoryRow* r = row(id);
-    if (!r) return QStringLiteral("The record is no longer in the history.");
-    if (name.trimmed().isEmpty()) return QStringLiteral("Please type a name for the recording.");
+    if (!r) return tr("The record is no longer in the history.");
+    if (name.trimmed().isEmpty()) return tr("Please type a name for the recording.");
     // Both separators everywhere: a name that reads as a path on any system is not a name.
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            return QStringLiteral("A name cannot hold \"/\" or \"\\\".");
+            return tr("A name cannot hold \"/\" or \"\\\".");
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return QStringLiteral("A name cannot hold control characters.");
+            return tr("A name cannot hold control characters.");
 #ifdef Q_OS_WIN
         if (QStringLiteral("<>:\"|?*").contains(c))
-            return QStringLiteral("A name cannot hold any of < > : \" | ? *.");
+            return tr("A name cannot hold any of < > : \" | ? *.");
 #endif
     }
     if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return QStringLiteral("\"%1\" cannot be used as a name.").arg(name);
-    if (m_busyFile && m_busyFile() == r->filepath)
-        return QStringLiteral("The recording is still being made.");
+        return tr("\"%1\" cannot be used as a name.").arg(name);
+    if (m_busyFile && m_busyFile() == r->filepath) return tr("The recording is still being made.");
     return {};
 }
 
@@ -295,31 +301,27 @@ void RecentRecords::rename(int id, const QString& name) {
             FileChange c;
             c.id = r.id;
             if (!store.available) {
-                c.error = HistoryService::kNotAvailable;
+                c.error = HistoryDb::notOpenText();
             } else if (!exists(r.filepath)) {
-                c.error = QStringLiteral("\"%1\" is no longer there.").arg(r.filepath);
+                c.error = tr("\"%1\" is no longer there.").arg(r.filepath);
             } else if (exists(newPath)) {
-                c.error = QStringLiteral("A file named \"%1\" already exists in \"%2\".")
-                              .arg(filename, r.filedir);
+                c.error =
+                    tr("A file named \"%1\" already exists in \"%2\".").arg(filename, r.filedir);
             } else if (store.db.hasFilename(filename)) {
-                c.error = QStringLiteral("A recording named \"%1\" is already in the history.")
-                              .arg(filename);
+                c.error = tr("A recording named \"%1\" is already in the history.").arg(filename);
             } else {
                 QString why;
                 if (!ops.rename(r.filepath, newPath, &why)) {
-                    c.error =
-                        QStringLiteral("\"%1\" could not be renamed: %2").arg(r.filename, why);
+                    c.error = tr("\"%1\" could not be renamed: %2").arg(r.filename, why);
                 } else if (!store.db.renameRecord(r.id, filename, newPath)) {
-                    c.error = QStringLiteral(
-                                  "The history could not be changed, so the file keeps "
-                                  "its name.\n%1")
+                    c.error = tr("The history could not be changed, so the file keeps "
+                                 "its name.\n%1")
                                   .arg(store.db.lastError());
                     QString back;
                     if (!ops.rename(newPath, r.filepath, &back))
-                        c.error = QStringLiteral(
-                                      "The history could not be changed (%1), and the "
-                                      "file could not get its name back: it is now "
-                                      "\"%2\".")
+                        c.error = tr("The history could not be changed (%1), and the "
+                                     "file could not get its name back: it is now "
+                                     "\"%2\".")
                                       .arg(store.db.lastError(), newPath);
                 } else {
                     c.ok = true;
@@ -349,7 +351,7 @@ void RecentRecords::moveToTrash(int id) {
     HistoryRow r;
     if (!locateRecord(id, &r)) return;
     if (m_busyFile && m_busyFile() == r.filepath) {
-        warn(QStringLiteral("The recording is still being made."));
+        warn(tr("The recording is still being made."));
         return;
     }
     // Never pulled from under the player.
@@ -359,7 +361,7 @@ void RecentRecords::moveToTrash(int id) {
         [r, ops](HistoryStore& store) {
             FileChange c;
             if (!store.available) {
-                c.error = HistoryService::kNotAvailable;
+                c.error = HistoryDb::notOpenText();
             } else if (!exists(r.filepath)) {
                 // Nothing to keep: the record goes, as the pruning pass would take it.
                 c.ok = store.db.deleteRecord(r.id);
@@ -367,17 +369,15 @@ void RecentRecords::moveToTrash(int id) {
             } else if (!ops.moveToTrash(r.filepath, &c.trashPath, &c.error)) {
                 c.noTrash = true;
             } else if (!store.db.deleteRecord(r.id)) {
-                c.error = QStringLiteral(
-                              "The history could not be changed, so the file was put "
-                              "back.\n%1")
+                c.error = tr("The history could not be changed, so the file was put "
+                             "back.\n%1")
                               .arg(store.db.lastError());
                 QString back;
                 if (ops.rename(c.trashPath, r.filepath, &back))
                     forgetTrashInfo(c.trashPath);
                 else
-                    c.error = QStringLiteral(
-                                  "The history could not be changed (%1); the file is "
-                                  "in the trash.")
+                    c.error = tr("The history could not be changed (%1); the file is "
+                                 "in the trash.")
                                   .arg(store.db.lastError());
                 c.trashPath.clear();
             } else {
@@ -389,11 +389,10 @@ void RecentRecords::moveToTrash(int id) {
         [this, r](FileChange c) {
             setRows(c.table);
             if (c.noTrash) {
-                if (m_dialogs->confirm(
-                        m_boxParent, QStringLiteral("Confirm"),
-                        QStringLiteral("\"%1\" cannot be moved to the trash (%2).\n\nDelete it "
-                                       "for good?")
-                            .arg(r.filename, c.error)))
+                if (m_dialogs->confirm(m_boxParent, tr("Confirm"),
+                                       tr("\"%1\" cannot be moved to the trash (%2).\n\nDelete it "
+                                          "for good?")
+                                           .arg(r.filename, c.error)))
                     deleteForGood(r);
                 return;
             }
@@ -413,10 +412,9 @@ void RecentRecords::deleteForGood(const HistoryRow& r) {
             FileChange c;
             QFile file(r.filepath);
             if (!store.available) {
-                c.error = HistoryService::kNotAvailable;
+                c.error = HistoryDb::notOpenText();
             } else if (exists(r.filepath) && !file.remove()) {
-                c.error = QStringLiteral("\"%1\" could not be deleted: %2")
-                              .arg(r.filename, file.errorString());
+                c.error = tr("\"%1\" could not be deleted: %2").arg(r.filename, file.errorString());
             } else {
                 c.ok = store.db.deleteRecord(r.id);
                 if (!c.ok) c.error = store.db.lastError();
@@ -440,23 +438,21 @@ void RecentRecords::undo() {
             FileChange c;
             QString why;
             if (!store.available) {
-                c.error = HistoryService::kNotAvailable;
+                c.error = HistoryDb::notOpenText();
             } else if (exists(t.row.filepath)) {
-                c.error = QStringLiteral(
-                              "\"%1\" stays in the trash: another file now has its "
-                              "name.")
+                c.error = tr("\"%1\" stays in the trash: another file now has its "
+                             "name.")
                               .arg(t.row.filename);
             } else if (!QDir().mkpath(t.row.filedir) ||
                        !ops.rename(t.trashPath, t.row.filepath, &why)) {
-                c.error = QStringLiteral("\"%1\" could not be taken out of the trash: %2")
+                c.error = tr("\"%1\" could not be taken out of the trash: %2")
                               .arg(t.row.filename, why.isEmpty() ? t.row.filedir : why);
             } else {
                 forgetTrashInfo(t.trashPath);
                 c.ok = store.db.restoreRecord(t.row, &c.id);
                 if (!c.ok)
-                    c.error = QStringLiteral(
-                                  "\"%1\" is back, but its record could not be put "
-                                  "back in the history.\n%2")
+                    c.error = tr("\"%1\" is back, but its record could not be put "
+                                 "back in the history.\n%2")
                                   .arg(t.row.filepath, store.db.lastError());
             }
             c.table = HistoryService::readAllIn(store);

@@ -25,16 +25,16 @@ QString RecordDetails::lengthText(std::int64_t ms, bool alwaysHours) {
 
 QString RecordDetails::text(const QString& path, const Facts* facts) const {
     const QFileInfo info(path);
-    QString length = QStringLiteral("reading...");
-    QString size = QStringLiteral("reading...");
+    QString length = tr("reading...");
+    QString size = tr("reading...");
     if (facts) {
         length = facts->lengthMs >= 0 ? lengthText(facts->lengthMs, true)
-                                      : QStringLiteral("unknown (%1)").arg(facts->lengthError);
+                                      : tr("unknown (%1)").arg(facts->lengthError);
         size = facts->bytes >= 0
                    ? QLocale().formattedDataSize(facts->bytes, 1, QLocale::DataSizeSIFormat)
-                   : QStringLiteral("unknown");
+                   : tr("unknown");
     }
-    return QStringLiteral("%1\nLength: %2\nSize: %3\nFormat: %4\nFolder: %5")
+    return tr("%1\nLength: %2\nSize: %3\nFormat: %4\nFolder: %5")
         .arg(info.fileName(), length, size, info.suffix().toLower(),
              QDir::toNativeSeparators(info.path()));
 }
@@ -53,7 +53,7 @@ QString RecordDetails::toolTip(const QString& path) {
                 if (!PlaybackDecoder::probeLength(path, &f.lengthMs, &error)) {
                     f.lengthMs = -1;
                     f.lengthError = info.isFile() ? error.section(QStringLiteral(": "), -1)
-                                                  : QStringLiteral("the file is not there");
+                                                  : tr("the file is not there");
                 }
                 return f;
             },

@@ -136,7 +136,7 @@ std::optional<SingleInstance::Command> SingleInstance::commandFromWord(const QBy
 
 SingleInstance::Role SingleInstance::claim(QString* detail) {
     if (!QDir().mkpath(m_dataFolder)) {
-        if (detail) *detail = QStringLiteral("no data folder");
+        if (detail) *detail = tr("no data folder");
         return Role::Unknown;
     }
     m_lock = std::make_unique<QLockFile>(m_dataFolder + QStringLiteral("/instance.lock"));
@@ -148,7 +148,7 @@ SingleInstance::Role SingleInstance::claim(QString* detail) {
     }
     if (m_lock->error() != QLockFile::LockFailedError) {
         qCWarning(lcApp) << "cannot create the instance lock in" << m_dataFolder;
-        if (detail) *detail = QStringLiteral("cannot create the instance lock");
+        if (detail) *detail = tr("cannot create the instance lock");
         m_lock.reset();
         return Role::Unknown;
     }
@@ -214,7 +214,7 @@ void SingleInstance::take(QLocalSocket* socket) {
             emit activationRequested();
         } else {
             qCDebug(lcApp) << "command from the command line:" << commandWord(*command);
-            refusal = m_handler ? m_handler(*command) : QStringLiteral("the window is not ready");
+            refusal = m_handler ? m_handler(*command) : tr("the window is not ready");
         }
         socket->write(refusal.isEmpty() ? QByteArrayLiteral("ok\n")
                                         : "refused " + refusal.simplified().toUtf8() + '\n');
@@ -234,8 +234,7 @@ bool SingleInstance::listen() {
 bool SingleInstance::askPrimaryToShow(QString* detail) {
     const Answer answer = ask(m_dataFolder, Command::Show);
     if (detail)
-        *detail =
-            answer.done ? QStringLiteral("asked the running copy to show its window") : answer.why;
+        *detail = answer.done ? tr("asked the running copy to show its window") : answer.why;
     if (!answer.reached)
         // The caller tells the user, in one line; the log only records the decision.
         qCDebug(lcApp) << "a running copy holds the lock but cannot be reached:" << answer.why;
@@ -275,7 +274,7 @@ SingleInstance::Answer SingleInstance::ask(const QString& dataFolder, Command co
     reply += socket.readAll();
     socket.disconnectFromServer();
     if (!reply.contains('\n')) {
-        answer.why = QStringLiteral("the running copy did not answer");
+        answer.why = tr("the running copy did not answer");
         return answer;
     }
     answer.reached = true;

@@ -56,15 +56,23 @@ TfrmVospaRecorder* frmVospaRecorder = nullptr;
 
 namespace {
 
-const QString kWarningTitle = QStringLiteral("Warning");
-const QString kInformationTitle = QStringLiteral("Information");
+// Box titles and the saving note are looked up when shown: the translation is installed after
+// static data is made.
+QString warningTitle() {
+    return TfrmVospaRecorder::tr("Warning");
+}
+QString informationTitle() {
+    return TfrmVospaRecorder::tr("Information");
+}
 const QString kDonationAddress = QStringLiteral("donate@quorvel.example");
 // How long a passing remark stays in the status bar.
 constexpr int kStatusNoteMs = 6000;
 const QString kTimerSection = QStringLiteral("TIMER");
 // How long the notice of a record moved to the trash offers its Undo button.
 constexpr int kUndoNoticeMs = 8000;
-const QString kSaving = QStringLiteral("Saving the recording...");
+QString savingText() {
+    return TfrmVospaRecorder::tr("Saving the recording...");
+}
 
 // Position in the accent selector -> the title strip's accent.
 RibbonAccent accentForSkinIndex(int index, bool* ok) {
@@ -167,8 +175,8 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     // 5. Without its folder the program cannot keep settings or history: say so and leave.
     if (!QDir().mkpath(settingsDir) || !QFileInfo(settingsDir).isDir()) {
         warn(
-            QStringLiteral("Failed to create settings folder! \nTry again as "
-                           "Administrator.\nApplication now quitting......"));
+            tr("Failed to create settings folder! \nTry again as "
+               "Administrator.\nApplication now quitting......"));
         m_quitRequested = true;
         m_services.requestQuit();
     }
@@ -204,7 +212,7 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     connect(m_records.get(), &RecentRecords::rowsChanged, this,
             [this] { tblRecordsAfterOpen(this); });
     connect(m_records.get(), &RecentRecords::trashed, this, [this](const QString& name) {
-        stbNotice->setText(QStringLiteral("Moved \"%1\" to the trash").arg(name));
+        stbNotice->setText(tr("Moved \"%1\" to the trash").arg(name));
         stbNotice->show();
         btnUndoTrash->show();
         m_undoNoticeTimer->start();
@@ -234,18 +242,18 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     connect(m_control.get(), &RecordingController::stopped, this,
             &TfrmVospaRecorder::onTakeStopped);
     connect(m_control.get(), &RecordingController::outputFolderLost, this,
-            [this](const QString& text) { m_dialogs->notice(this, kWarningTitle, text); });
+            [this](const QString& text) { m_dialogs->notice(this, warningTitle(), text); });
     connect(m_control.get(), &RecordingController::partLost, this, [this](const QString& text) {
         m_recordingLine = text;
         updateInputNotice();
-        m_dialogs->notice(this, kWarningTitle, text);
+        m_dialogs->notice(this, warningTitle(), text);
     });
     connect(m_control.get(), &RecordingController::historyChanged, this,
             &TfrmVospaRecorder::showHistory);
     connect(m_control.get(), &RecordingController::recovered, this,
             [this](const RecordingController::Recovery& r) {
                 showHistory(r.table);
-                if (r.found) m_dialogs->information(this, kInformationTitle, r.message);
+                if (r.found) m_dialogs->information(this, informationTitle(), r.message);
             });
 
     // 11-12. Devices, then the history.
@@ -297,7 +305,7 @@ QString TfrmVospaRecorder::settingsFile() const {
 void TfrmVospaRecorder::fillStaticContent() {
     barMan = new QObject(this);
     barMan->setObjectName(QStringLiteral("barMan"));
-    dxBarManager1Bar2 = new QToolBar(QStringLiteral("Tab Area Toolbar"), this);
+    dxBarManager1Bar2 = new QToolBar(tr("Tab Area Toolbar"), this);
     dxBarManager1Bar2->setObjectName(QStringLiteral("dxBarManager1Bar2"));
     dxBarManager1Bar2->hide();
     skin = new QObject(this);
@@ -333,7 +341,7 @@ void TfrmVospaRecorder::fillStaticContent() {
     stbInput->hide();
     ui.stbMain->addPermanentWidget(stbInput);
     // Beside the clock, not over it (a status bar message would hide the clock meanwhile).
-    stbSaving = new QLabel(kSaving, ui.stbMain);
+    stbSaving = new QLabel(savingText(), ui.stbMain);
     stbSaving->setObjectName(QStringLiteral("stbSaving"));
     stbSaving->hide();
     ui.stbMain->addPermanentWidget(stbSaving);
@@ -344,7 +352,7 @@ void TfrmVospaRecorder::fillStaticContent() {
     ui.stbMain->addPermanentWidget(stbNotice);
     btnUndoTrash = new QToolButton(ui.stbMain);
     btnUndoTrash->setObjectName(QStringLiteral("btnUndoTrash"));
-    btnUndoTrash->setText(QStringLiteral("Undo"));
+    btnUndoTrash->setText(tr("Undo"));
     btnUndoTrash->setAutoRaise(true);
     btnUndoTrash->hide();
     ui.stbMain->addPermanentWidget(btnUndoTrash);
@@ -362,7 +370,7 @@ void TfrmVospaRecorder::fillStaticContent() {
     ui.stbMain->addPermanentWidget(stbPreview);
     btnPreviewStop = new QToolButton(ui.stbMain);
     btnPreviewStop->setObjectName(QStringLiteral("btnPreviewStop"));
-    btnPreviewStop->setText(QStringLiteral("Stop"));
+    btnPreviewStop->setText(tr("Stop"));
     btnPreviewStop->setIcon(imgLst24->pixmap(10));
     btnPreviewStop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnPreviewStop->setAutoRaise(true);
@@ -616,8 +624,7 @@ void TfrmVospaRecorder::FormCloseQuery(QObject*, bool& CanClose) {
     writeSettings();
     QString error;
     // The window closes even when the choices cannot be saved: the user is told, not trapped.
-    if (!ini->UpdateFile(&error))
-        warn(QStringLiteral("Your settings could not be saved.\n%1").arg(error));
+    if (!ini->UpdateFile(&error)) warn(tr("Your settings could not be saved.\n%1").arg(error));
     ini.reset();
 }
 
@@ -697,7 +704,7 @@ void TfrmVospaRecorder::applyAccentColours() {
 
 void TfrmVospaRecorder::tmrDateTimeTimer(QObject*) {
     stbPanel0->setText(
-        QStringLiteral("Date & Time : ") +
+        tr("Date & Time : ") +
         QLocale().toString(m_services.now(), QStringLiteral("dd MMM yyyy' @ 'HH:mm:ss")));
     // Whatever else the status bar shows, the clock keeps room for its whole text.
     stbPanel0->setMinimumWidth(std::max(200, stbPanel0->sizeHint().width()));
@@ -709,8 +716,8 @@ void TfrmVospaRecorder::btnFolderClick(QObject*) {
 
 void TfrmVospaRecorder::btnDonateClick(QObject*) {
     // The box only shows the address so it can be copied; its answer changes nothing.
-    m_dialogs->inputBox(this, QStringLiteral("Donate via PayPal"),
-                        QStringLiteral("Donate any amount via PayPal to : "), kDonationAddress);
+    m_dialogs->inputBox(this, tr("Donate via PayPal"), tr("Donate any amount via PayPal to : "),
+                        kDonationAddress);
 }
 
 // ---- Input devices ----
@@ -723,9 +730,8 @@ void TfrmVospaRecorder::FillDeviceList(int keepIndex) {
         const bool ok = recorder->GetInputInfo(i, &waveInInfo);
         // The identity goes with the item: Start records the device the item names, wherever it
         // sits in the system's list by then.
-        ui.cmbDevice->addItem(
-            ok ? waveInInfo.deviceName : QStringLiteral("Input device %1").arg(i + 1),
-            ok ? waveInInfo.deviceId : QString());
+        ui.cmbDevice->addItem(ok ? waveInInfo.deviceName : tr("Input device %1").arg(i + 1),
+                              ok ? waveInInfo.deviceId : QString());
     }
     if (!m_wantedInputId.isEmpty()) {
         // The input chosen before, by identity; when it is not there, nothing is: another
@@ -777,13 +783,12 @@ void TfrmVospaRecorder::updateInputNotice() {
             line = tip = why;
         } else if (!m_wantedInputId.isEmpty()) {
             name = m_wantedInputName.isEmpty() ? m_wantedInputId : m_wantedInputName;
-            line = QStringLiteral("\"%1\" is not connected");
-            tip = QStringLiteral(
-                      "The input \"%1\" is not connected: it is used again as soon as it is "
-                      "back. To record from another input now, choose it on the Settings page.")
+            line = tr("\"%1\" is not connected");
+            tip = tr("The input \"%1\" is not connected: it is used again as soon as it is "
+                     "back. To record from another input now, choose it on the Settings page.")
                       .arg(name);
         } else if (ui.cmbDevice->count() == 0) {
-            line = tip = QStringLiteral("No input device found");
+            line = tip = tr("No input device found");
         }
     }
     if (line.isEmpty()) {
@@ -847,9 +852,9 @@ void TfrmVospaRecorder::onTakeStarted(const StartResult& started) {
         return;
     }
     recFileName = started.path;
-    ui.lblFileInfo->setText(QStringLiteral("Filename : ") + splitRecordPath(recFileName).fil);
+    ui.lblFileInfo->setText(tr("Filename : ") + splitRecordPath(recFileName).fil);
     const QString inputs = recorder->recordingInputs();
-    m_recordingLine = inputs.isEmpty() ? QString() : QStringLiteral("Recording ") + inputs;
+    m_recordingLine = inputs.isEmpty() ? QString() : tr("Recording ") + inputs;
     updateInputNotice();
     if (!started.warning.isEmpty()) warn(started.warning);
 }
@@ -859,11 +864,11 @@ void TfrmVospaRecorder::btnPauseClick(QObject*) {
     // engine has done it.
     if (tagOf(ui.btnPause) == 0) {
         if (!recorder->Pause()) {
-            warn(QStringLiteral("The recording could not be paused.\n") + recorder->lastError());
+            warn(tr("The recording could not be paused.\n") + recorder->lastError());
             return;
         }
         ui.aiload->setActive(false);
-        ui.btnPause->setText(QStringLiteral("Resume"));
+        ui.btnPause->setText(tr("Resume"));
         tmrDur->stop();
         tmrStopAfter->stop();
         setTag(ui.btnPause, 1);
@@ -871,11 +876,11 @@ void TfrmVospaRecorder::btnPauseClick(QObject*) {
         updateTray();
     } else {
         if (!recorder->Resume()) {
-            warn(QStringLiteral("The recording could not be resumed.\n") + recorder->lastError());
+            warn(tr("The recording could not be resumed.\n") + recorder->lastError());
             return;
         }
         ui.aiload->setActive(true);
-        ui.btnPause->setText(QStringLiteral("Pause"));
+        ui.btnPause->setText(tr("Pause"));
         tmrDur->start();
         setTag(ui.btnPause, 0);
         startLevelWatch(false);
@@ -894,7 +899,7 @@ void TfrmVospaRecorder::tmrDurTimer(QObject*) {
 
 void TfrmVospaRecorder::showDuration(std::int64_t frames) {
     durSeconds = qint32(frames / formats::kSampleRate);
-    QString text = QStringLiteral("Duration : %1:%2").arg(durSeconds / 60).arg(durSeconds % 60);
+    QString text = tr("Duration : %1:%2").arg(durSeconds / 60).arg(durSeconds % 60);
     if (m_timer.stopAfter() > 0 && m_take != Take::Idle) {
         // Where the take ends by itself, in the label's own minutes:seconds, so the two read
         // alike; tightened when the label's width would cut it.
@@ -914,19 +919,19 @@ QString TfrmVospaRecorder::startFromOutside() {
         ui.btnrecord->click();
         return QString();
     }
-    if (m_take == Take::Recording) return QStringLiteral("a recording is already running");
-    if (m_take == Take::Saving) return QStringLiteral("the last recording is still being saved");
-    return QStringLiteral("no input device is available to record from");
+    if (m_take == Take::Recording) return tr("a recording is already running");
+    if (m_take == Take::Saving) return tr("the last recording is still being saved");
+    return tr("no input device is available to record from");
 }
 
 QString TfrmVospaRecorder::pauseFromOutside() {
-    if (!ui.btnPause->isEnabled()) return QStringLiteral("no recording is running");
+    if (!ui.btnPause->isEnabled()) return tr("no recording is running");
     ui.btnPause->click();
     return QString();
 }
 
 QString TfrmVospaRecorder::stopFromOutside() {
-    if (!ui.btnstop->isEnabled()) return QStringLiteral("no recording is running");
+    if (!ui.btnstop->isEnabled()) return tr("no recording is running");
     ui.btnstop->click();
     return QString();
 }
@@ -1004,9 +1009,9 @@ void TfrmVospaRecorder::noticeOutside(const DesktopNotice& notice) {
 
 void TfrmVospaRecorder::onPlayerError(int code, const QString& text) {
     if (code == int(EngineErrorCode::PlaybackNotStarted))
-        warn(QStringLiteral("\"%1\" cannot be played.\n%2").arg(m_records->previewPath(), text));
+        warn(tr("\"%1\" cannot be played.\n%2").arg(m_records->previewPath(), text));
     else
-        warn(QStringLiteral("The preview stopped: %1").arg(text));
+        warn(tr("The preview stopped: %1").arg(text));
 }
 
 void TfrmVospaRecorder::startLevelWatch(bool newRecording) {
@@ -1037,12 +1042,11 @@ void TfrmVospaRecorder::tmrLevelTimer() {
     if (!m_silence.feed(left, right, elapsed)) return;
     if (m_silence.warning()) {
         const QString device = ui.cmbDevice->currentText();
-        stbSilence->setToolTip(
-            QStringLiteral("No sound from \"%1\" yet: is it muted, or is another "
-                           "input meant? The recording goes on.")
-                .arg(device));
+        stbSilence->setToolTip(tr("No sound from \"%1\" yet: is it muted, or is another "
+                                  "input meant? The recording goes on.")
+                                   .arg(device));
         // The clock keeps its room; a long device name is shortened to fit what is left.
-        const QString pattern = QStringLiteral("No sound from \"%1\": muted or wrong input?");
+        const QString pattern = tr("No sound from \"%1\": muted or wrong input?");
         const QFontMetrics fm(stbSilence->font());
         const int room = ui.stbMain->width() - stbPanel0->sizeHint().width() - 24;
         const int forName = room - fm.horizontalAdvance(pattern.arg(QString()));
@@ -1161,11 +1165,9 @@ void TfrmVospaRecorder::bindKeysAndNames() {
         QKeySequence key;
         QString tip;
     } keys[] = {
-        {ui.btnrecord, QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("Start recording")},
-        {ui.btnPause, QKeySequence(Qt::CTRL | Qt::Key_P),
-         QStringLiteral("Pause or resume the recording")},
-        {ui.btnstop, QKeySequence(Qt::CTRL | Qt::Key_S),
-         QStringLiteral("Stop and save the recording")},
+        {ui.btnrecord, QKeySequence(Qt::CTRL | Qt::Key_R), tr("Start recording")},
+        {ui.btnPause, QKeySequence(Qt::CTRL | Qt::Key_P), tr("Pause or resume the recording")},
+        {ui.btnstop, QKeySequence(Qt::CTRL | Qt::Key_S), tr("Stop and save the recording")},
     };
     for (const auto& k : keys) {
         auto* shortcut = new QShortcut(k.key, this);
@@ -1185,43 +1187,38 @@ void TfrmVospaRecorder::bindKeysAndNames() {
         QString name;
         QString description;
     } names[] = {
-        {ui.btnrecord, QStringLiteral("Start"), {}},
-        {ui.btnPause, QStringLiteral("Pause"), {}},
-        {ui.btnstop, QStringLiteral("Stop"), {}},
-        {ui.btnMore, QStringLiteral("More"),
-         QStringLiteral("Shows or hides the lower half of the window")},
-        {ui.lblFileInfo, QStringLiteral("File name of the recording"), {}},
-        {ui.lbldur, QStringLiteral("Duration of the recording"), {}},
-        {ui.aiload, QStringLiteral("Recording activity"), {}},
-        {lvlMeter, QStringLiteral("Input level"),
-         QStringLiteral("Left and right input peaks while recording")},
-        {ui.cxPageControl2, QStringLiteral("Pages"), {}},
-        {ui.bvgcRecent, QStringLiteral("Recent Records"),
-         QStringLiteral("Double-click a record to preview it; right-click for more")},
-        {ui.cmbSkin, QStringLiteral("Skin"), QStringLiteral("Colour accent of the window")},
-        {ui.tsopenfolder, QStringLiteral("Open output Folder on Complete"), {}},
-        {ui.cmbDevice, QStringLiteral("Input Device"), QStringLiteral("The input to record from")},
-        {ui.btnrefresh, QStringLiteral("Refresh"), QStringLiteral("Lists the input devices again")},
-        {ui.cmdformat, QStringLiteral("Output Format"), {}},
-        {ui.edtDestination, QStringLiteral("Destination Folder"),
-         QStringLiteral("Where recordings are saved")},
-        {ui.btnFolder, QStringLiteral("Change Folder"), {}},
-        {ui.btnDonate, QStringLiteral("Donate"), {}},
-        {ui.stbMain, QStringLiteral("Status"), {}},
-        {stbPanel0, QStringLiteral("Date and time"), {}},
-        {stbSilence, QStringLiteral("Silence warning"), {}},
-        {stbInput, QStringLiteral("Input device state"), {}},
-        {stbSaving, QStringLiteral("Saving state"), {}},
-        {stbPreview, QStringLiteral("Preview"), {}},
-        {btnPreviewStop, QStringLiteral("Stop the preview"), {}},
-        {stbNotice, QStringLiteral("Notice"), {}},
-        {ui.edtStopAfter, QStringLiteral("Stop after"),
-         QStringLiteral("The length, in hours and minutes, after which a recording ends")},
-        {ui.edtStartAt, QStringLiteral("Start at"),
-         QStringLiteral("The time of day at which a recording starts")},
-        {stbTimer, QStringLiteral("Timer"), {}},
-        {btnUndoTrash, QStringLiteral("Undo"),
-         QStringLiteral("Takes the recording back out of the trash")},
+        {ui.btnrecord, tr("Start"), {}},
+        {ui.btnPause, tr("Pause"), {}},
+        {ui.btnstop, tr("Stop"), {}},
+        {ui.btnMore, tr("More"), tr("Shows or hides the lower half of the window")},
+        {ui.lblFileInfo, tr("File name of the recording"), {}},
+        {ui.lbldur, tr("Duration of the recording"), {}},
+        {ui.aiload, tr("Recording activity"), {}},
+        {lvlMeter, tr("Input level"), tr("Left and right input peaks while recording")},
+        {ui.cxPageControl2, tr("Pages"), {}},
+        {ui.bvgcRecent, tr("Recent Records"),
+         tr("Double-click a record to preview it; right-click for more")},
+        {ui.cmbSkin, tr("Skin"), tr("Colour accent of the window")},
+        {ui.tsopenfolder, tr("Open output Folder on Complete"), {}},
+        {ui.cmbDevice, tr("Input Device"), tr("The input to record from")},
+        {ui.btnrefresh, tr("Refresh"), tr("Lists the input devices again")},
+        {ui.cmdformat, tr("Output Format"), {}},
+        {ui.edtDestination, tr("Destination Folder"), tr("Where recordings are saved")},
+        {ui.btnFolder, tr("Change Folder"), {}},
+        {ui.btnDonate, tr("Donate"), {}},
+        {ui.stbMain, tr("Status"), {}},
+        {stbPanel0, tr("Date and time"), {}},
+        {stbSilence, tr("Silence warning"), {}},
+        {stbInput, tr("Input device state"), {}},
+        {stbSaving, tr("Saving state"), {}},
+        {stbPreview, tr("Preview"), {}},
+        {btnPreviewStop, tr("Stop the preview"), {}},
+        {stbNotice, tr("Notice"), {}},
+        {ui.edtStopAfter, tr("Stop after"),
+         tr("The length, in hours and minutes, after which a recording ends")},
+        {ui.edtStartAt, tr("Start at"), tr("The time of day at which a recording starts")},
+        {stbTimer, tr("Timer"), {}},
+        {btnUndoTrash, tr("Undo"), tr("Takes the recording back out of the trash")},
     };
     for (const auto& n : names) {
         n.widget->setAccessibleName(n.name);
@@ -1231,7 +1228,7 @@ void TfrmVospaRecorder::bindKeysAndNames() {
 
 void TfrmVospaRecorder::setRecordingControls() {
     m_take = Take::Recording;
-    ui.btnPause->setText(QStringLiteral("Pause"));
+    ui.btnPause->setText(tr("Pause"));
     setTag(ui.btnPause, 0);
     tmrDur->start();
     ui.aiload->setActive(true);
@@ -1266,7 +1263,7 @@ void TfrmVospaRecorder::setIdleControls() {
     stbSaving->hide();
     ui.btnPause->setEnabled(false);
     ui.btnstop->setEnabled(false);
-    ui.btnPause->setText(QStringLiteral("Pause"));
+    ui.btnPause->setText(tr("Pause"));
     setTag(ui.btnPause, 0);
     ui.aiload->setActive(false);
     updateStartEnabled();
@@ -1297,7 +1294,7 @@ void TfrmVospaRecorder::openHistory() {
     // program could not read.
     m_historyOpen = false;
     ui.grpRecent->clearItems();
-    warn(QStringLiteral("Failed to open the 'history database!'") +
+    warn(tr("Failed to open the 'history database!'") +
          (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
 }
 
@@ -1369,9 +1366,10 @@ void TfrmVospaRecorder::timerChanged() {
 
 void TfrmVospaRecorder::updateTimerNotice() {
     const bool armed = m_timer.nextStart().isValid() && m_take == Take::Idle;
-    stbTimer->setText(armed ? QStringLiteral("Recording starts at %1")
-                                  .arg(m_timer.startAt().toString(QStringLiteral("HH:mm")))
-                            : QString());
+    stbTimer->setText(
+        armed
+            ? tr("Recording starts at %1").arg(m_timer.startAt().toString(QStringLiteral("HH:mm")))
+            : QString());
     stbTimer->setVisible(armed);
 }
 
@@ -1387,19 +1385,18 @@ void TfrmVospaRecorder::tmrStartAtTimer() {
     timerChanged();
     const QString at = when.toString(QStringLiteral("HH:mm"));
     if (start == RecordingTimer::Start::Missed) {
-        m_dialogs->notice(this, kWarningTitle,
-                          QStringLiteral("The recording set to start at %1 did not start: the "
-                                         "computer was asleep or busy at that time.")
+        m_dialogs->notice(this, warningTitle(),
+                          tr("The recording set to start at %1 did not start: the "
+                             "computer was asleep or busy at that time.")
                               .arg(at));
         return;
     }
     if (isRecording()) return;  // already recording what the user wanted
     if (!ui.btnrecord->isEnabled()) {
-        m_dialogs->notice(
-            this, kWarningTitle,
-            QStringLiteral("The recording set to start at %1 did not start: %2")
-                .arg(at, stbInput->isVisible() ? stbInput->text()
-                                               : QStringLiteral("no input to record from.")));
+        m_dialogs->notice(this, warningTitle(),
+                          tr("The recording set to start at %1 did not start: %2")
+                              .arg(at, stbInput->isVisible() ? stbInput->text()
+                                                             : tr("no input to record from.")));
         return;
     }
     qCInfo(lcApp).noquote() << "starting the take set for" << at;
@@ -1434,5 +1431,5 @@ void TfrmVospaRecorder::ClearNonExisting() {
 
 void TfrmVospaRecorder::warn(const QString& text) {
     qCInfo(lcApp).noquote() << "warning shown:" << text;
-    m_dialogs->warning(this, kWarningTitle, text);
+    m_dialogs->warning(this, warningTitle(), text);
 }

@@ -2,6 +2,7 @@
 #include "SignalBridge.h"
 #include "SingleInstance.h"
 #include "TfrmVospaRecorder.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,6 +20,11 @@ namespace {
 
 // How long --record waits for a just-started program to find its input.
 constexpr int kStartWaitMs = 15000;
+
+// The program's own lines on the terminal: its name, then the text in the user's language.
+void say(std::FILE* stream, const QString& text) {
+    std::fputs(qPrintable(QStringLiteral("vospa-recorder: ") + text + QLatin1Char('\n')), stream);
+}
 
 bool displayAvailable() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
@@ -39,6 +45,15 @@ struct CommandLine {
     bool record = false;            // start the program and begin a take once the window is up
 };
 
+// The window needs a display; without one the program says so while it can still say it in the
+// user's language.
+CommandLine toWindow(bool record) {
+    if (displayAvailable()) return {std::nullopt, record};
+    say(stderr, QCoreApplication::translate(
+                    "main", "no display found (DISPLAY and WAYLAND_DISPLAY are unset)."));
+    return {1};
+}
+
 // --help, --version, the commands for the running copy and mistyped options are answered before
 // any window system is needed, so they work over ssh, in scripts and from desktop-wide
 // shortcuts.
@@ -46,25 +61,35 @@ CommandLine handleCommandLine(int argc, char** argv) {
     QCoreApplication cli(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vospa-recorder"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VOSPA_VERSION));
+    // --help and the answers below in the user's language; Qt's catalogue has the parser's own.
+    installTranslations(&cli);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Vospa Audio Recorder: records audio inputs to MP3, Ogg, FLAC, AAC, WAV "
-                       "or raw PCM."));
+        QCoreApplication::translate("main",
+                                    "Vospa Audio Recorder: records audio inputs to MP3, Ogg, FLAC, "
+                                    "AAC, WAV or raw PCM."));
     // Qt's own options ("-style fusion", "-platform xcb") are single-dash words.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show these options and exit."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and exit."));
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help")},
+        QCoreApplication::translate("main", "Show these options and exit."));
+    const QCommandLineOption version(
+        {QStringLiteral("v"), QStringLiteral("version")},
+        QCoreApplication::translate("main", "Show the version and exit."));
     const QCommandLineOption record(
         QStringLiteral("record"),
-        QStringLiteral("Start recording in the running copy, as its Start button does; with no "
-                       "copy running, start the program and begin recording."));
+        QCoreApplication::translate("main",
+                                    "Start recording in the running copy, as its Start button "
+                                    "does; with no copy running, start the program and begin "
+                                    "recording."));
     const QCommandLineOption pause(
         QStringLiteral("pause"),
-        QStringLiteral("Pause the running copy's recording, or resume it when paused."));
-    const QCommandLineOption stop(QStringLiteral("stop"),
-                                  QStringLiteral("Stop the running copy's recording and save it."));
+        QCoreApplication::translate("main",
+                                    "Pause the running copy's recording, or resume it when "
+                                    "paused."));
+    const QCommandLineOption stop(
+        QStringLiteral("stop"),
+        QCoreApplication::translate("main", "Stop the running copy's recording and save it."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(record);
@@ -86,7 +111,8 @@ CommandLine handleCommandLine(int argc, char** argv) {
     if (!parser.parse(QCoreApplication::arguments())) {
         QString error = parser.errorText();
         if (error.endsWith(QLatin1Char('.'))) error.chop(1);
-        std::fprintf(stderr, "vospa-recorder: %s (see vospa-recorder --help)\n", qPrintable(error));
+        say(stderr,
+            QCoreApplication::translate("main", "%1 (see vospa-recorder --help)").arg(error));
         return {2};
     }
     if (parser.isSet(help)) {
@@ -98,9 +124,9 @@ CommandLine handleCommandLine(int argc, char** argv) {
         return {0};
     }
     if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr,
-                     "vospa-recorder: unexpected argument '%s' (see vospa-recorder --help)\n",
-                     qPrintable(parser.positionalArguments().constFirst()));
+        say(stderr, QCoreApplication::translate(
+                        "main", "unexpected argument '%1' (see vospa-recorder --help)")
+                        .arg(parser.positionalArguments().constFirst()));
         return {2};
     }
     std::optional<SingleInstance::Command> command;
@@ -113,18 +139,19 @@ CommandLine handleCommandLine(int argc, char** argv) {
         ++given;
     }
     if (given > 1) {
-        std::fputs("vospa-recorder: give one of --record, --pause and --stop\n", stderr);
+        say(stderr,
+            QCoreApplication::translate("main", "give one of --record, --pause and --stop"));
         return {2};
     }
-    if (!command) return {};
+    if (!command) return toWindow(false);
     const SingleInstance::Answer answer = SingleInstance::ask(defaultDataFolder(), *command);
     if (answer.reached) {
         if (answer.done) return {0};
-        std::fprintf(stderr, "vospa-recorder: %s\n", qPrintable(answer.why));
+        say(stderr, answer.why);
         return {1};
     }
-    if (*command == SingleInstance::Command::Record) return {std::nullopt, true};
-    std::fputs("vospa-recorder: not running\n", stderr);
+    if (*command == SingleInstance::Command::Record) return toWindow(true);
+    say(stderr, QCoreApplication::translate("main", "not running"));
     return {1};
 }
 
@@ -140,8 +167,8 @@ void startWhenReady(TfrmVospaRecorder* window) {
         poll->deleteLater();
         const QString refusal = window->startFromOutside();
         if (!refusal.isEmpty())
-            std::fprintf(stderr, "vospa-recorder: cannot start recording: %s\n",
-                         qPrintable(refusal));
+            say(stderr,
+                QCoreApplication::translate("main", "cannot start recording: %1").arg(refusal));
     });
     poll->start(100);
 }
@@ -151,12 +178,9 @@ void startWhenReady(TfrmVospaRecorder* window) {
 int main(int argc, char** argv) {
     const CommandLine commandLine = handleCommandLine(argc, argv);
     if (commandLine.exitStatus) return *commandLine.exitStatus;
-    if (!displayAvailable()) {
-        std::fputs("vospa-recorder: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n",
-                   stderr);
-        return 1;
-    }
     QApplication app(argc, argv);
+    // Before any text is made: the window takes its texts as it is built.
+    installTranslations(&app);
     // Matches the window to its menu entry (Wayland app id, taskbar grouping, icon).
     QGuiApplication::setDesktopFileName(QStringLiteral(VOSPA_APP_ID));
     QApplication::setApplicationName(QStringLiteral("Vospa Audio Recorder"));
@@ -166,14 +190,13 @@ int main(int argc, char** argv) {
     QString detail;
     switch (instance.claim(&detail)) {
         case SingleInstance::Role::Secondary:
-            std::fprintf(stderr, "vospa-recorder: already running (%s).\n", qPrintable(detail));
+            say(stderr, QCoreApplication::translate("main", "already running (%1).").arg(detail));
             return 0;
         case SingleInstance::Role::Unanswered:
             // Nothing came to the front: a failure, whatever the reason.
-            std::fprintf(stderr,
-                         "vospa-recorder: already running, but the running copy does not answer "
-                         "(%s)\n",
-                         qPrintable(detail));
+            say(stderr, QCoreApplication::translate(
+                            "main", "already running, but the running copy does not answer (%1)")
+                            .arg(detail));
             return 1;
         case SingleInstance::Role::Primary:
         case SingleInstance::Role::Unknown:
@@ -216,17 +239,18 @@ int main(int argc, char** argv) {
             }
             return QString();
         });
-        QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
-            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-            window.show();
-            window.raise();
-            window.activateWindow();
-        });
-        // For screenshots and demonstrations: open on another page than About.
+        QObject::connect(&instance, &SingleInstance::activationRequested, &window,
+                         &TfrmVospaRecorder::bringToFront);
+        // For screenshots and demonstrations: open on another page than About. The page is named
+        // as the window shows it, or by its English name in any language.
         const QString startPage = qEnvironmentVariable("VOSPA_START_PAGE");
-        for (int i = 0; i < window.form().cxPageControl2->count(); ++i)
-            if (window.form().cxPageControl2->tabText(i) == startPage)
+        const QString shownPage =
+            QCoreApplication::translate("TfrmVospaRecorder", startPage.toUtf8().constData());
+        for (int i = 0; i < window.form().cxPageControl2->count(); ++i) {
+            const QString tab = window.form().cxPageControl2->tabText(i);
+            if (tab == startPage || tab == shownPage)
                 window.form().cxPageControl2->setCurrentIndex(i);
+        }
         window.show();
         if (commandLine.record) startWhenReady(&window);
         QApplication::exec();

@@ -2,6 +2,7 @@
 
 #include "HistoryLogging.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -196,6 +197,10 @@ bool recordFileExists(const QString& path) {
 
 HistoryDb::HistoryDb() : m_connectionName(nextConnectionName()) {}
 
+QString HistoryDb::notOpenText() {
+    return QCoreApplication::translate("HistoryDb", "The history database is not open");
+}
+
 HistoryDb::~HistoryDb() {
     closeConnection();
 }
@@ -247,7 +252,7 @@ bool HistoryDb::requireOpen() {
     m_lastErrorBusy = false;
     if (m_open && conn.isOpen()) return true;
     // The caller's state, not a failed statement: no warning, the caller decides what to say.
-    m_lastError = kNotOpen;
+    m_lastError = notOpenText();
     return false;
 }
 
@@ -267,7 +272,9 @@ bool HistoryDb::open(const QString& dbPath) {
     m_lastErrorBusy = false;
     closeConnection();
     // An empty name would give SQLite's private temporary database instead of a file.
-    if (dbPath.isEmpty()) return fail(QStringLiteral("No history database path given"), QString());
+    if (dbPath.isEmpty())
+        return fail(QCoreApplication::translate("HistoryDb", "No history database path given"),
+                    QString());
 
     // Each step leaves its reason in lastError(), which closing keeps; a failed open holds no
     // connection, so the file is free for whatever the user does about it.
@@ -283,20 +290,24 @@ bool HistoryDb::open(const QString& dbPath) {
 bool HistoryDb::connectTo(const QString& dbPath) {
     conn = QSqlDatabase::addDatabase(sqliteProvider, m_connectionName);
     if (!conn.isValid()) {
-        return fail(QStringLiteral("The SQLite driver (%1) is not available").arg(sqliteProvider),
-                    conn.lastError().text());
+        return fail(
+            QCoreApplication::translate("HistoryDb", "The SQLite driver (%1) is not available")
+                .arg(sqliteProvider),
+            conn.lastError().text());
     }
     conn.setDatabaseName(dbPath);
     // QSQLITE waits up to five seconds for a lock by default, all of it on the GUI thread.
     conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!conn.open()) {
-        return failSql(QStringLiteral("Cannot open the history database"), conn.lastError());
+        return failSql(QCoreApplication::translate("HistoryDb", "Cannot open the history database"),
+                       conn.lastError());
     }
     return true;
 }
 
 bool HistoryDb::checkPages() {
-    const QString what = QStringLiteral("The history database is damaged");
+    const QString what =
+        QCoreApplication::translate("HistoryDb", "The history database is damaged");
     QSqlQuery check(conn);
     check.setForwardOnly(true);
     if (!check.exec(kQuickCheckSql)) return failQuery(what, check);
@@ -312,11 +323,14 @@ bool HistoryDb::checkPages() {
     }
     if (check.lastError().isValid()) return failQuery(what, check);
     if (problems == QStringList{QStringLiteral("ok")}) return true;
-    if (problems.isEmpty()) problems << QStringLiteral("the page check gave no answer");
-    QString reason = QStringLiteral("database disk image is malformed: ") +
-                     problems.mid(0, kShownProblems).join(QStringLiteral("; "));
+    if (problems.isEmpty())
+        problems << QCoreApplication::translate("HistoryDb", "the page check gave no answer");
+    QString reason =
+        QCoreApplication::translate("HistoryDb", "database disk image is malformed: ") +
+        problems.mid(0, kShownProblems).join(QStringLiteral("; "));
     if (problems.size() > kShownProblems) {
-        reason += QStringLiteral(" (and %1 more)").arg(problems.size() - kShownProblems);
+        reason += QCoreApplication::translate("HistoryDb", " (and %1 more)")
+                      .arg(problems.size() - kShownProblems);
     }
     return fail(what, reason);
 }
@@ -326,13 +340,15 @@ bool HistoryDb::createTable() {
     // existing table looks like; checkColumns() judges that table next.
     qryCommon = QSqlQuery(conn);
     if (!qryCommon.prepare(kCreateTableSql) || !qryCommon.exec()) {
-        return failQuery(QStringLiteral("Cannot create the history table"), qryCommon);
+        return failQuery(
+            QCoreApplication::translate("HistoryDb", "Cannot create the history table"), qryCommon);
     }
     return true;
 }
 
 bool HistoryDb::checkColumns() {
-    const QString what = QStringLiteral("Cannot read the history table's columns");
+    const QString what =
+        QCoreApplication::translate("HistoryDb", "Cannot read the history table's columns");
     QSqlQuery info(conn);
     info.setForwardOnly(true);
     if (!info.exec(kTableInfoSql)) return failQuery(what, info);
@@ -348,9 +364,10 @@ bool HistoryDb::checkColumns() {
         if (!present.contains(column, Qt::CaseInsensitive)) missing << column;
     }
     if (missing.isEmpty()) return true;
-    return fail(QStringLiteral("The history table has the wrong columns"),
-                QStringLiteral("the table tblData lacks the %1 %2")
-                    .arg(missing.size() == 1 ? QStringLiteral("column") : QStringLiteral("columns"),
+    return fail(QCoreApplication::translate("HistoryDb", "The history table has the wrong columns"),
+                QCoreApplication::translate("HistoryDb", "the table tblData lacks the %1 %2")
+                    .arg(missing.size() == 1 ? QCoreApplication::translate("HistoryDb", "column")
+                                             : QCoreApplication::translate("HistoryDb", "columns"),
                          missing.join(QStringLiteral(", "))));
 }
 
@@ -376,7 +393,9 @@ bool HistoryDb::prepareStatements() {
         *s.query = QSqlQuery(conn);
         s.query->setForwardOnly(s.forwardOnly);
         if (!s.query->prepare(s.sql)) {
-            return failQuery(QStringLiteral("Cannot prepare \"%1\"").arg(s.sql), *s.query);
+            return failQuery(
+                QCoreApplication::translate("HistoryDb", "Cannot prepare \"%1\"").arg(s.sql),
+                *s.query);
         }
     }
     return true;
@@ -389,15 +408,20 @@ bool HistoryDb::isOpen() const {
 bool HistoryDb::readAll(QList<HistoryRow>* rows) {
     if (!requireOpen()) return false;
     const FinishOnExit done(tblRecords);
-    if (!tblRecords.exec()) return failQuery(QStringLiteral("Cannot read the history"), tblRecords);
+    if (!tblRecords.exec())
+        return failQuery(QCoreApplication::translate("HistoryDb", "Cannot read the history"),
+                         tblRecords);
     const RowColumns cols(tblRecords.record());
     if (!cols.complete()) {
-        return fail(QStringLiteral("The history table lacks one of its columns"), QString());
+        return fail(
+            QCoreApplication::translate("HistoryDb", "The history table lacks one of its columns"),
+            QString());
     }
     QList<HistoryRow> result;
     while (tblRecords.next()) result.append(cols.read(tblRecords));
     if (tblRecords.lastError().isValid()) {
-        return failQuery(QStringLiteral("Cannot read the history"), tblRecords);
+        return failQuery(QCoreApplication::translate("HistoryDb", "Cannot read the history"),
+                         tblRecords);
     }
     if (rows) *rows = std::move(result);
     return true;
@@ -405,13 +429,15 @@ bool HistoryDb::readAll(QList<HistoryRow>* rows) {
 
 bool HistoryDb::findById(int id, HistoryRow* row) {
     if (!requireOpen()) return false;
-    const QString what = QStringLiteral("Cannot look up a record");
+    const QString what = QCoreApplication::translate("HistoryDb", "Cannot look up a record");
     const FinishOnExit done(qryFindById);
     qryFindById.bindValue(QStringLiteral(":ids"), id);
     if (!qryFindById.exec()) return failQuery(what, qryFindById);
     const RowColumns cols(qryFindById.record());
     if (!cols.complete()) {
-        return fail(QStringLiteral("The history table lacks one of its columns"), QString());
+        return fail(
+            QCoreApplication::translate("HistoryDb", "The history table lacks one of its columns"),
+            QString());
     }
     if (!qryFindById.next()) {
         if (qryFindById.lastError().isValid()) return failQuery(what, qryFindById);
@@ -423,7 +449,7 @@ bool HistoryDb::findById(int id, HistoryRow* row) {
 
 bool HistoryDb::hasFilename(const QString& filename) {
     if (!requireOpen()) return false;
-    const QString what = QStringLiteral("Cannot look up a record");
+    const QString what = QCoreApplication::translate("HistoryDb", "Cannot look up a record");
     const FinishOnExit done(qryHasFilename);
     qryHasFilename.bindValue(QStringLiteral(":fil"), filename);
     if (!qryHasFilename.exec()) return failQuery(what, qryHasFilename);
@@ -439,7 +465,9 @@ bool HistoryDb::addRecord(const QString& recFileName) {
     qryInsert.bindValue(QStringLiteral(":fil"), parts.fil);
     qryInsert.bindValue(QStringLiteral(":dir"), parts.dir);
     qryInsert.bindValue(QStringLiteral(":path"), parts.path);
-    if (!qryInsert.exec()) return failQuery(QStringLiteral("Cannot add the record"), qryInsert);
+    if (!qryInsert.exec())
+        return failQuery(QCoreApplication::translate("HistoryDb", "Cannot add the record"),
+                         qryInsert);
     return true;
 }
 
@@ -449,10 +477,11 @@ bool HistoryDb::renameRecord(int id, const QString& filename, const QString& fil
     qryRename.bindValue(QStringLiteral(":fil"), filename);
     qryRename.bindValue(QStringLiteral(":path"), filepath);
     qryRename.bindValue(QStringLiteral(":ids"), id);
-    const QString what = QStringLiteral("Cannot rename the record");
+    const QString what = QCoreApplication::translate("HistoryDb", "Cannot rename the record");
     if (!qryRename.exec()) return failQuery(what, qryRename);
     if (qryRename.numRowsAffected() != 1)
-        return fail(what, QStringLiteral("The record is no longer in the history"));
+        return fail(what, QCoreApplication::translate("HistoryDb",
+                                                      "The record is no longer in the history"));
     return true;
 }
 
@@ -460,16 +489,17 @@ bool HistoryDb::deleteRecord(int id) {
     if (!requireOpen()) return false;
     const FinishOnExit done(qryDeleteOne);
     qryDeleteOne.bindValue(QStringLiteral(":ids"), id);
-    const QString what = QStringLiteral("Cannot remove the record");
+    const QString what = QCoreApplication::translate("HistoryDb", "Cannot remove the record");
     if (!qryDeleteOne.exec()) return failQuery(what, qryDeleteOne);
     if (qryDeleteOne.numRowsAffected() != 1)
-        return fail(what, QStringLiteral("The record is no longer in the history"));
+        return fail(what, QCoreApplication::translate("HistoryDb",
+                                                      "The record is no longer in the history"));
     return true;
 }
 
 bool HistoryDb::restoreRecord(const HistoryRow& row, int* newId) {
     if (!requireOpen()) return false;
-    const QString what = QStringLiteral("Cannot put the record back");
+    const QString what = QCoreApplication::translate("HistoryDb", "Cannot put the record back");
     // The row's own id when nobody took it since; the id is only a link, the date is what
     // orders the history, so another id keeps the record in its place.
     HistoryRow taken;
@@ -491,7 +521,9 @@ bool HistoryDb::restoreRecord(const HistoryRow& row, int* newId) {
 bool HistoryDb::clear() {
     if (!requireOpen()) return false;
     const FinishOnExit done(qryClear);
-    if (!qryClear.exec()) return failQuery(QStringLiteral("Cannot clear the history"), qryClear);
+    if (!qryClear.exec())
+        return failQuery(QCoreApplication::translate("HistoryDb", "Cannot clear the history"),
+                         qryClear);
     return true;
 }
 
@@ -504,14 +536,16 @@ int HistoryDb::pruneMissing() {
     // or hung folder makes it.
     QList<RowFile> rows;
     const bool read = [&] {
-        const QString what = QStringLiteral("Cannot read the history");
+        const QString what = QCoreApplication::translate("HistoryDb", "Cannot read the history");
         const FinishOnExit done(qryClearNonEx);
         if (!qryClearNonEx.exec()) return failQuery(what, qryClearNonEx);
         const QSqlRecord rec = qryClearNonEx.record();
         const int idCol = rec.indexOf(QStringLiteral("id_data"));
         const int pathCol = rec.indexOf(QStringLiteral("filepath"));
         if (idCol < 0 || pathCol < 0) {
-            return fail(QStringLiteral("The history table lacks one of its columns"), QString());
+            return fail(QCoreApplication::translate("HistoryDb",
+                                                    "The history table lacks one of its columns"),
+                        QString());
         }
         while (qryClearNonEx.next()) {
             rows.append(
@@ -533,7 +567,9 @@ int HistoryDb::pruneMissing() {
 
     // One transaction for the deletes: a single journal sync instead of one per row, and a
     // failure part-way leaves the history exactly as it was.
-    if (!execPlain(QStringLiteral("Cannot start the pruning pass"), kBeginWriteSql)) return -1;
+    if (!execPlain(QCoreApplication::translate("HistoryDb", "Cannot start the pruning pass"),
+                   kBeginWriteSql))
+        return -1;
 
     // Undoes the pass after a failure, keeping the failure's message (not the rollback's).
     const auto rollback = [&] {
@@ -563,7 +599,8 @@ int HistoryDb::pruneMissing() {
         }
         qryExecIDS.bindValue(QStringLiteral(":ids"), row.id);
         if (!qryExecIDS.exec()) {
-            failQuery(QStringLiteral("Cannot remove a record"), qryExecIDS);
+            failQuery(QCoreApplication::translate("HistoryDb", "Cannot remove a record"),
+                      qryExecIDS);
             return rollback();
         }
         ++removed;
@@ -572,7 +609,9 @@ int HistoryDb::pruneMissing() {
 
     // A commit that meets a reader's lock leaves the transaction open; undo it rather than keep
     // the write lock, so the history stays as it was (all or nothing).
-    if (!execPlain(QStringLiteral("Cannot finish the pruning pass"), kCommitSql)) return rollback();
+    if (!execPlain(QCoreApplication::translate("HistoryDb", "Cannot finish the pruning pass"),
+                   kCommitSql))
+        return rollback();
     qCDebug(lcHistory) << "pruning pass removed" << removed << "rows";
     return removed;
 }

@@ -53,6 +53,8 @@ public:
 
     // What every call on a history that is not open leaves in lastError().
     static inline const QString kNotOpen = QStringLiteral("The history database is not open");
+    // kNotOpen in the user's language: what is shown and returned.
+    static QString notOpenText();
 
     static const QString kCreateTableSql;  // the CREATE TABLE IF NOT EXISTS statement
     static const QString kInsertSql;       // INSERT ... VALUES(:fil,:dir,:path);

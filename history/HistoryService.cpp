@@ -123,7 +123,7 @@ namespace {
 HistoryRows readTable(HistoryStore& store) {
     HistoryRows table;
     if (!store.available) {
-        table.error = HistoryService::kNotAvailable;
+        table.error = HistoryDb::notOpenText();
         return table;
     }
     table.valid = store.db.readAll(&table.rows);
@@ -203,7 +203,7 @@ void HistoryService::readAll(QObject* context, std::function<void(HistoryRows)> 
 AddRecordResult HistoryService::addRecordIn(HistoryStore& store, const QString& path) {
     AddRecordResult result;
     if (!store.available) {
-        result.error = kNotAvailable;
+        result.error = HistoryDb::notOpenText();
         return result;
     }
     if (store.db.addRecord(path)) {
@@ -255,7 +255,7 @@ void HistoryService::clear(QObject* context, std::function<void(HistoryResult)> 
         [](HistoryStore& store) {
             HistoryResult result;
             if (!store.available) {
-                result.error = kNotAvailable;
+                result.error = HistoryDb::notOpenText();
             } else {
                 result.ok = store.db.clear();
                 result.error = store.db.lastError();
@@ -273,7 +273,7 @@ void HistoryService::pruneMissing(QObject* context, std::function<void(PruneResu
         [](HistoryStore& store) {
             PruneResult result;
             if (!store.available) {
-                result.error = kNotAvailable;
+                result.error = HistoryDb::notOpenText();
             } else {
                 result.removed = store.db.pruneMissing();
                 result.error = store.db.lastError();
@@ -290,7 +290,7 @@ void HistoryService::flushPending(QObject* context, std::function<void(FlushResu
         [](HistoryStore& store) {
             FlushResult result;
             if (!store.available) {
-                result.error = kNotAvailable;
+                result.error = HistoryDb::notOpenText();
             } else {
                 const int added = store.pending.flushInto(store.db, &result.error);
                 result.added = qMax(added, 0);

@@ -81,7 +81,9 @@ class HistoryService : public QObject {
     Q_OBJECT
 
 public:
-    static const QString kNotAvailable;  // "The history database is not open"
+    // "The history database is not open"; the errors carry it in the user's language
+    // (HistoryDb::notOpenText()).
+    static const QString kNotAvailable;
 
     // Starts the thread, which reads the queue of pending rows left in dataFolder.
     explicit HistoryService(const QString& dataFolder, QObject* parent = nullptr);

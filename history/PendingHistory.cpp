@@ -3,6 +3,7 @@
 #include "HistoryDb.h"
 #include "HistoryLogging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,18 +17,21 @@ namespace {
 // Why a path cannot be a line of the queue, or an empty text when it can. The same rules serve
 // add() and the reading of the file, so whatever add() accepts reads back unchanged.
 QString rejectReason(const QString& path) {
-    if (path.isEmpty()) return QStringLiteral("the path is empty");
+    if (path.isEmpty()) return QCoreApplication::translate("PendingHistory", "the path is empty");
     for (const QChar c : path) {
         // A line break would split the line; other control characters never name a recording
         // and mostly come from a damaged file.
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-            return QStringLiteral("the path holds a control character");
+            return QCoreApplication::translate("PendingHistory",
+                                               "the path holds a control character");
         }
     }
-    if (!QDir::isAbsolutePath(path)) return QStringLiteral("the path is not absolute");
-    if (splitRecordPath(path).fil.isEmpty()) return QStringLiteral("the path names no file");
+    if (!QDir::isAbsolutePath(path))
+        return QCoreApplication::translate("PendingHistory", "the path is not absolute");
+    if (splitRecordPath(path).fil.isEmpty())
+        return QCoreApplication::translate("PendingHistory", "the path names no file");
     if (path.toUtf8().size() > PendingHistory::kMaxPathBytes) {
-        return QStringLiteral("the path is too long");
+        return QCoreApplication::translate("PendingHistory", "the path is too long");
     }
     return QString();
 }
@@ -105,8 +109,9 @@ qint64 PendingHistory::fileBytes() const {
 bool PendingHistory::save(QString* error) {
     const auto failed = [&](const QString& why) {
         m_unsaved = true;
-        const QString text =
-            QStringLiteral("Cannot save the pending records in %1: %2").arg(m_filePath, why);
+        const QString text = QCoreApplication::translate(
+                                 "PendingHistory", "Cannot save the pending records in %1: %2")
+                                 .arg(m_filePath, why);
         qCWarning(lcHistory).noquote() << text;
         if (error) *error = text;
         return false;
@@ -121,7 +126,9 @@ bool PendingHistory::save(QString* error) {
         // Could not remove it (a read-only folder?): an empty queue written in its place will do.
     }
     const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (!QDir().mkpath(folder)) return failed(QStringLiteral("the folder cannot be created"));
+    if (!QDir().mkpath(folder))
+        return failed(
+            QCoreApplication::translate("PendingHistory", "the folder cannot be created"));
 
     QByteArray bytes;
     for (const QString& path : std::as_const(m_paths)) {
@@ -148,7 +155,10 @@ PendingHistory::AddResult PendingHistory::add(const QString& recordingPath, QStr
         // The path is left out of the text: it may hold line breaks or run for pages. The log
         // quotes it (control characters escaped), shortened.
         qCWarning(lcHistory) << "cannot queue" << recordingPath.left(300) << "-" << reason;
-        if (error) *error = QStringLiteral("The recording cannot wait for the history: ") + reason;
+        if (error)
+            *error = QCoreApplication::translate("PendingHistory",
+                                                 "The recording cannot wait for the history: ") +
+                     reason;
         return AddResult::Refused;
     };
     const QString path = QDir::isAbsolutePath(recordingPath)
@@ -162,12 +172,15 @@ PendingHistory::AddResult PendingHistory::add(const QString& recordingPath, QStr
     } else {
         // The limits load() reads back: a path past them would be in the file but never read.
         if (m_paths.size() >= kMaxEntries) {
-            return refuse(QStringLiteral("the queue is full (%1 recordings are waiting)")
+            return refuse(QCoreApplication::translate(
+                              "PendingHistory", "the queue is full (%1 recordings are waiting)")
                               .arg(m_paths.size()));
         }
         if (fileBytes() + lineBytes(path) > kMaxFileBytes) {
-            return refuse(QStringLiteral("the queue is full (its file would grow past %1 bytes)")
-                              .arg(kMaxFileBytes));
+            return refuse(
+                QCoreApplication::translate("PendingHistory",
+                                            "the queue is full (its file would grow past %1 bytes)")
+                    .arg(kMaxFileBytes));
         }
         m_paths.append(path);
         m_unsaved = true;
@@ -185,7 +198,7 @@ int PendingHistory::flushInto(HistoryDb& db, QString* error) {
         return 0;
     }
     if (!db.isOpen()) {
-        if (error) *error = HistoryDb::kNotOpen;
+        if (error) *error = HistoryDb::notOpenText();
         return -1;
     }
 

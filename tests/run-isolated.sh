@@ -11,6 +11,10 @@ export XDG_CACHE_HOME="$root/home/.cache"
 export XDG_RUNTIME_DIR="$root/runtime"
 export VOSPA_TEST_ROOT="$root"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# The program speaks English in every test, whatever the developer's language; a test of the
+# translations names the language it wants in VOSPA_TEST_LANGUAGE (a value for LANGUAGE).
+export LANGUAGE="${VOSPA_TEST_LANGUAGE:-}"
+export LC_ALL=C.UTF-8
 mkdir -p "$HOME/Music" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 "$@" > >(tee "$root/stdout.log") 2> >(tee "$root/stderr.log" >&2)

@@ -2,6 +2,8 @@
 
 #include "widgets/Gallery.h"
 
+#include <QCoreApplication>
+
 RecordDateText::RecordDateText() : m_timeFormat(m_locale.timeFormat(QLocale::LongFormat)) {
     m_timeFormat.remove(QLatin1Char('t'));
     m_timeFormat = m_timeFormat.trimmed();
@@ -28,11 +30,13 @@ void fillRecentGallery(GalleryGroup* group, const QList<HistoryRow>& rows) {
     const int remembered = group->checkedIndex();
     group->clearItems();
     RecordDateText dates;
-    const QString recordedOn = QStringLiteral("Recorded on : ");
+    const QString recordedOn = QCoreApplication::translate("RecentGallery", "Recorded on : ");
     for (const HistoryRow& row : rows)
         group->addItem(row.filename, recordedOn + dates.text(row.dateCreated), group->imageTag(),
                        row.id, row.filepath);
-    group->setCaption(rows.isEmpty() ? QStringLiteral("Recent Records")
-                                     : QStringLiteral("Recent Records [%1]").arg(rows.size()));
+    group->setCaption(
+        rows.isEmpty()
+            ? QCoreApplication::translate("RecentGallery", "Recent Records")
+            : QCoreApplication::translate("RecentGallery", "Recent Records [%1]").arg(rows.size()));
     if (remembered >= 0 && remembered < group->itemCount()) group->setCheckedIndex(remembered);
 }

@@ -5,6 +5,7 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -328,17 +329,19 @@ Settings::Snapshot Settings::snapshot() const {
 
 bool Settings::write(const Snapshot& snapshot, QString* error) {
     const auto fail = [&](const QString& reason) {
-        const QString text = QStringLiteral("Unable to write to %1: %2")
+        const QString text = QCoreApplication::translate("Settings", "Unable to write to %1: %2")
                                  .arg(QDir::toNativeSeparators(snapshot.path), reason);
         qCWarning(lcSettings).noquote() << text;
         if (error) *error = text;
         return false;
     };
-    if (snapshot.path.isEmpty()) return fail(QStringLiteral("no file name was given"));
+    if (snapshot.path.isEmpty())
+        return fail(QCoreApplication::translate("Settings", "no file name was given"));
     const QFileInfo info(snapshot.path);
     if (info.exists() && !info.isFile()) {
-        return fail(info.isDir() ? QStringLiteral("a folder has that name")
-                                 : QStringLiteral("it is not a regular file"));
+        return fail(info.isDir()
+                        ? QCoreApplication::translate("Settings", "a folder has that name")
+                        : QCoreApplication::translate("Settings", "it is not a regular file"));
     }
 
     // QSaveFile writes a temporary file next to the target and renames it over the target only
@@ -358,7 +361,8 @@ bool Settings::write(const Snapshot& snapshot, QString* error) {
         QFile::remove(backup);
         if (!QFile::rename(snapshot.path, backup)) {
             file.cancelWriting();
-            return fail(QStringLiteral("the unreadable old file could not be moved to %1")
+            return fail(QCoreApplication::translate(
+                            "Settings", "the unreadable old file could not be moved to %1")
                             .arg(QDir::toNativeSeparators(backup)));
         }
         movedAside = true;

@@ -1,17 +1,19 @@
 #include "AudioErrors.h"
 
+#include <QCoreApplication>
+
 QString audioErrorText(QAudio::Error error) {
     switch (error) {
         case QAudio::OpenError:
-            return QStringLiteral("the device could not be opened");
+            return QCoreApplication::translate("AudioErrors", "the device could not be opened");
         case QAudio::IOError:
-            return QStringLiteral("the device stopped working");
+            return QCoreApplication::translate("AudioErrors", "the device stopped working");
         case QAudio::UnderrunError:
-            return QStringLiteral("the device ran out of data");
+            return QCoreApplication::translate("AudioErrors", "the device ran out of data");
         case QAudio::FatalError:
-            return QStringLiteral("the device failed");
+            return QCoreApplication::translate("AudioErrors", "the device failed");
         case QAudio::NoError:
             break;
     }
-    return QStringLiteral("no error");
+    return QCoreApplication::translate("AudioErrors", "no error");
 }

@@ -1,5 +1,7 @@
 #include "CaptureConverter.h"
 
+#include <QCoreApplication>
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
@@ -43,7 +45,9 @@ bool CaptureConverter::setInputFormat(const QAudioFormat& format, QString* error
     }
     if (sampleFormat == AV_SAMPLE_FMT_NONE || format.channelCount() <= 0 ||
         format.sampleRate() <= 0) {
-        if (error) *error = QStringLiteral("the input device delivers an unsupported audio format");
+        if (error)
+            *error = QCoreApplication::translate(
+                "CaptureConverter", "the input device delivers an unsupported audio format");
         return false;
     }
     AVChannelLayout inLayout{};
@@ -66,8 +70,9 @@ bool CaptureConverter::setInputFormat(const QAudioFormat& format, QString* error
     if (rc >= 0) rc = swr_init(swr);
     if (rc < 0) {
         if (error)
-            *error =
-                QStringLiteral("cannot convert the input audio: %1").arg(ffmpeg::errorText(rc));
+            *error = QCoreApplication::translate("CaptureConverter",
+                                                 "cannot convert the input audio: %1")
+                         .arg(ffmpeg::errorText(rc));
         m_swr.reset();
         return false;
     }

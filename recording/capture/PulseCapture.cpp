@@ -5,6 +5,7 @@
 #include "PulseClient.h"
 #include "RecordingFormats.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -29,8 +30,13 @@ constexpr pa_usec_t kFragmentUsec = 50 * 1000;
 constexpr int kReconnectMs = 1000;
 
 // What unavailableReason() says.
-const QString kNoServer = QStringLiteral("No sound server is running");
-const QString kNoAnswer = QStringLiteral("The sound server does not answer");
+// Looked up when said, not at start-up: the translation is installed after static data is made.
+QString noServerText() {
+    return QCoreApplication::translate("PulseCapture", "No sound server is running");
+}
+QString noAnswerText() {
+    return QCoreApplication::translate("PulseCapture", "The sound server does not answer");
+}
 
 void dropContext(pa_context*& context) {
     pulse::releaseContext(context);
@@ -46,9 +52,9 @@ pa_sample_spec recordingSampleFormat() {
 QString errorText(int error) {
     switch (error) {
         case PA_ERR_NOENTITY:
-            return QStringLiteral("the device is no longer available");
+            return QCoreApplication::translate("PulseCapture", "the device is no longer available");
         case PA_ERR_KILLED:
-            return QStringLiteral("the device was removed");
+            return QCoreApplication::translate("PulseCapture", "the device was removed");
         default:
             break;
     }
@@ -102,7 +108,7 @@ public:
     void run(const QDeadlineTimer& startDeadline) {
         pa_mainloop* loop = pa_mainloop_new();
         if (!loop) {
-            m_thread.reportStart(QStringLiteral("out of memory"));
+            m_thread.reportStart(QCoreApplication::translate("PulseCapture", "out of memory"));
             return;
         }
         pa_mainloop_set_poll_func(loop, &CaptureStream::pollThrottled, this);
@@ -149,7 +155,7 @@ private:
     // Connects and creates the stream; returns why it failed, or nothing.
     QString open(pa_mainloop* loop, const QDeadlineTimer& deadline) {
         m_context = pulse::newContext(pa_mainloop_get_api(loop));
-        if (!m_context) return QStringLiteral("out of memory");
+        if (!m_context) return QCoreApplication::translate("PulseCapture", "out of memory");
         // A server that takes the connection but never answers (stopped, hung) must not hold
         // the start up: past the deadline it counts as not answering.
         m_deadline = pa_context_rttime_new(
@@ -195,7 +201,8 @@ private:
         if (!reason.isEmpty()) return reason;
         if (pa_stream_get_state(m_stream) != PA_STREAM_READY)
             return errorText(pa_context_errno(m_context));
-        if (pa_stream_is_suspended(m_stream) == 1) return QStringLiteral("the device is suspended");
+        if (pa_stream_is_suspended(m_stream) == 1)
+            return QCoreApplication::translate("PulseCapture", "the device is suspended");
         freeDeadline(pa_mainloop_get_api(loop));
         return {};
     }
@@ -204,10 +211,13 @@ private:
     template <typename Pending>
     QString iterateWhile(pa_mainloop* loop, Pending pending) {
         while (pending()) {
-            if (stopping()) return QStringLiteral("the capture was stopped while it started");
+            if (stopping())
+                return QCoreApplication::translate("PulseCapture",
+                                                   "the capture was stopped while it started");
             if (m_timedOut) return errorText(PA_ERR_TIMEOUT);
             if (pa_mainloop_iterate(loop, 1, nullptr) < 0)
-                return QStringLiteral("the capture's event loop failed");
+                return QCoreApplication::translate("PulseCapture",
+                                                   "the capture's event loop failed");
         }
         return {};
     }
@@ -281,21 +291,22 @@ private:
         const pa_stream_state_t state = pa_stream_get_state(stream);
         if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
             const int error = pa_context_errno(self->m_context);
-            self->fault(error == PA_OK ? QStringLiteral("the device was removed")
-                                       : errorText(error));
+            self->fault(error == PA_OK
+                            ? QCoreApplication::translate("PulseCapture", "the device was removed")
+                            : errorText(error));
         }
     }
 
     static void onSuspended(pa_stream* stream, void* p) {
         auto* self = static_cast<CaptureStream*>(p);
         if (pa_stream_is_suspended(stream) == 1)
-            self->fault(QStringLiteral("the device was suspended"));
+            self->fault(QCoreApplication::translate("PulseCapture", "the device was suspended"));
     }
 
     static void onContextState(pa_context* context, void* p) {
         auto* self = static_cast<CaptureStream*>(p);
         if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
-            self->fault(QStringLiteral("the sound server went away"));
+            self->fault(QCoreApplication::translate("PulseCapture", "the sound server went away"));
     }
 
     void fault(const QString& reason) {
@@ -339,13 +350,17 @@ public:
         const QDeadlineTimer deadline(kStartTimeoutMs);
         stop();
         if (format != formats::recordingAudioFormat()) {
-            if (error) *error = QStringLiteral("the server is only asked for the recording format");
+            if (error)
+                *error = QCoreApplication::translate(
+                    "PulseCapture", "the server is only asked for the recording format");
             return false;
         }
         // Readable once the owner asks the thread to end: wakes it from any wait.
         const int stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (stopFd < 0) {
-            if (error) *error = QStringLiteral("cannot create the capture's stop signal");
+            if (error)
+                *error = QCoreApplication::translate("PulseCapture",
+                                                     "cannot create the capture's stop signal");
             return false;
         }
         auto thread = std::make_unique<OwnedThread>(
@@ -400,7 +415,7 @@ public:
         m_loop = pa_threaded_mainloop_new();
         if (!m_loop) {
             qCWarning(lcCapture) << "Cannot make the PulseAudio mainloop";
-            m_reason = QStringLiteral("Out of memory");
+            m_reason = QCoreApplication::translate("PulseCapture", "Out of memory");
             return;
         }
         pa_threaded_mainloop_set_name(m_loop, "vospa-devices");
@@ -422,7 +437,7 @@ public:
         startTimer(m_retry, 0);
         if (pa_threaded_mainloop_start(m_loop) < 0) {
             qCWarning(lcCapture) << "Cannot start the PulseAudio mainloop";
-            m_reason = QStringLiteral("Out of memory");
+            m_reason = QCoreApplication::translate("PulseCapture", "Out of memory");
         }
     }
 
@@ -528,7 +543,7 @@ private:
             qCDebug(lcCapture) << "No sound server answers:" << pa_strerror(error);
         m_up = false;
         resetRefresh();
-        publish({}, error == PA_ERR_TIMEOUT ? kNoAnswer : kNoServer);
+        publish({}, error == PA_ERR_TIMEOUT ? noAnswerText() : noServerText());
         // The context is replaced from the retry, not from within its own callback.
         startTimer(m_retry, kReconnectMs);
     }
@@ -537,7 +552,7 @@ private:
     // connection fails).
     void onNoAnswer() {
         m_deadlineRunning = false;
-        if (publish({}, kNoAnswer))
+        if (publish({}, noAnswerText()))
             qCWarning(lcCapture) << "The sound server does not answer within"
                                  << CaptureSource::kStartTimeoutMs << "ms";
     }

@@ -1,5 +1,7 @@
 #include "PulseClient.h"
 
+#include <QCoreApplication>
+
 namespace pulse {
 
 namespace {
@@ -36,11 +38,11 @@ pa_sample_spec s16SampleFormat(std::uint32_t rate, std::uint8_t channels) {
 QString connectionErrorText(int error) {
     switch (error) {
         case PA_ERR_CONNECTIONREFUSED:
-            return QStringLiteral("no sound server is running");
+            return QCoreApplication::translate("PulseClient", "no sound server is running");
         case PA_ERR_CONNECTIONTERMINATED:
-            return QStringLiteral("the sound server went away");
+            return QCoreApplication::translate("PulseClient", "the sound server went away");
         case PA_ERR_TIMEOUT:
-            return QStringLiteral("the sound server does not answer");
+            return QCoreApplication::translate("PulseClient", "the sound server does not answer");
         default:
             break;
     }

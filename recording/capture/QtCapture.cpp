@@ -6,6 +6,7 @@
 
 #include <QAudioDevice>
 #include <QAudioSource>
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
@@ -79,7 +80,9 @@ public:
                FaultCallback onFault, QString* error) override {
         const QAudioDevice device = inputById(deviceId);
         if (device.isNull()) {
-            if (error) *error = QStringLiteral("the device is no longer available");
+            if (error)
+                *error =
+                    QCoreApplication::translate("QtCapture", "the device is no longer available");
             return false;
         }
         auto thread = std::make_unique<OwnedThread>(

@@ -10,6 +10,7 @@
 #include "RecoveryJournal.h"
 #include "WavHeader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,12 +50,14 @@ QString whenLost(const QList<LostStretch>& lost, int total) {
     if (times.isEmpty()) return QString();
     const int more = total - int(times.size());
     if (more > 0)
-        return QStringLiteral("at %1 and %2 more times")
+        return QCoreApplication::translate("RecordingController", "at %1 and %2 more times")
             .arg(times.join(QStringLiteral(", ")))
             .arg(more);
-    if (times.size() == 1) return QStringLiteral("at ") + times.first();
+    if (times.size() == 1)
+        return QCoreApplication::translate("RecordingController", "at %1").arg(times.first());
     const QString last = times.takeLast();
-    return QStringLiteral("at %1 and %2").arg(times.join(QStringLiteral(", ")), last);
+    return QCoreApplication::translate("RecordingController", "at %1 and %2")
+        .arg(times.join(QStringLiteral(", ")), last);
 }
 
 }  // namespace
@@ -110,11 +113,14 @@ QString RecordingController::pathTooLong(const QString& path) {
     const auto size = [](const QString& s) { return s.toUtf8().size(); };
 #endif
     if (size(path) > kMaxPath)
-        return QStringLiteral("%1 characters; at most %2 fit").arg(path.size()).arg(kMaxPath);
+        return QCoreApplication::translate("RecordingController", "%1 characters; at most %2 fit")
+            .arg(path.size())
+            .arg(kMaxPath);
     const QStringList names = QDir::fromNativeSeparators(path).split(QLatin1Char('/'));
     for (const QString& name : names)
         if (size(name) > kMaxName)
-            return QStringLiteral("the name \"%1...\" is longer than %2 characters")
+            return QCoreApplication::translate("RecordingController",
+                                               "the name \"%1...\" is longer than %2 characters")
                 .arg(name.left(40))
                 .arg(kMaxName);
     return {};
@@ -127,20 +133,26 @@ bool RecordingController::start(const StartRequest& r, QString* warning) {
         if (warning) *warning = text;
         return false;
     };
-    if (isBusy()) return refuse(QStringLiteral("A recording is already running."));
+    if (isBusy())
+        return refuse(
+            QCoreApplication::translate("RecordingController", "A recording is already running."));
     if (!r.formatChosen || !formats::byCode(r.format) || r.extension.isEmpty())
-        return refuse(QStringLiteral(
+        return refuse(QCoreApplication::translate(
+            "RecordingController",
             "Please choose an output format on the Settings page before recording."));
     if (r.destination.trimmed().isEmpty())
-        return refuse(QStringLiteral(
+        return refuse(QCoreApplication::translate(
+            "RecordingController",
             "Please choose a destination folder on the Settings page before recording."));
     const QString tooLong = pathTooLong(
         composeRecordingPath(r.destination, r.when, r.extension + QStringLiteral(" (99)")));
     if (!tooLong.isEmpty())
-        return refuse(QStringLiteral("The destination folder's path is too long for the file "
-                                     "system (%1).\nPlease choose a shorter destination folder "
-                                     "on the Settings page.")
-                          .arg(tooLong));
+        return refuse(
+            QCoreApplication::translate("RecordingController",
+                                        "The destination folder's path is too long for the file "
+                                        "system (%1).\nPlease choose a shorter destination folder "
+                                        "on the Settings page.")
+                .arg(tooLong));
     m_request = r;
     m_attempt = 0;
     m_cancelled = false;
@@ -158,7 +170,8 @@ void RecordingController::prepare() {
         [r, note](HistoryStore& store) {
             Prepared p;
             if (!QFileInfo(r.destination).isDir() && !QDir().mkpath(r.destination)) {
-                p.error = QStringLiteral(
+                p.error = QCoreApplication::translate(
+                              "RecordingController",
                               "The destination folder \"%1\" does not exist and could not be "
                               "created.")
                               .arg(r.destination);
@@ -179,7 +192,8 @@ void RecordingController::prepare() {
             if (!note->begin({p.path, r.format}, &noteError)) {
                 qCWarning(lcControl) << "in-progress note not written:" << noteError;
                 p.noteWarning =
-                    QStringLiteral(
+                    QCoreApplication::translate(
+                        "RecordingController",
                         "Crash recovery is off for this recording: the note that lets it be "
                         "recovered after a crash could not be written (%1).\nThe recording "
                         "goes on.")
@@ -250,24 +264,30 @@ void RecordingController::beginTake(const QString& path, const QString& warning)
         const bool gone = !r.deviceId.isEmpty();
         if (gone) qCWarning(lcControl) << "the chosen input is gone:" << r.deviceName << r.deviceId;
         const QString why = m_recorder->inputsUnavailableReason();
-        failStart(gone ? QStringLiteral("The input device \"%1\" is no longer available.%2\nPlease "
-                                        "choose the input to record from on the Settings page.")
+        failStart(gone ? QCoreApplication::translate(
+                             "RecordingController",
+                             "The input device \"%1\" is no longer available.%2\nPlease "
+                             "choose the input to record from on the Settings page.")
                              .arg(r.deviceName,
                                   why.isEmpty() ? QString() : QStringLiteral(" ") + sentence(why))
-                       : QStringLiteral("The input device could not be selected."),
+                       : QCoreApplication::translate("RecordingController",
+                                                     "The input device could not be selected."),
                   gone);
         return;
     }
     if (!m_recorder->OpenSource(kWaveInSource, libZPlay::sfAutodetect)) {
-        failStart(QStringLiteral("The input device could not be opened."));
+        failStart(QCoreApplication::translate("RecordingController",
+                                              "The input device could not be opened."));
         return;
     }
     if (!m_recorder->SetOutputFile(path, r.format, 0)) {
-        failStart(QStringLiteral("The output file could not be created."));
+        failStart(QCoreApplication::translate("RecordingController",
+                                              "The output file could not be created."));
         return;
     }
     if (!m_recorder->Play()) {
-        failStart(QStringLiteral("The recording could not be started."));
+        failStart(QCoreApplication::translate("RecordingController",
+                                              "The recording could not be started."));
         return;
     }
     m_phase = Phase::Recording;
@@ -304,10 +324,12 @@ void RecordingController::checkOutput() {
             m_outputLostSaid = true;
             qCWarning(lcControl) << "the file of the running recording vanished:" << m_path;
             emit outputFolderLost(
-                QStringLiteral("The recording's file \"%1\" is gone: its folder was deleted, "
-                               "renamed or unmounted.\nThe recording goes on and nothing is "
-                               "lost: at Stop it is saved again in that folder, or, if the "
-                               "folder cannot be made again, in \"%2\".")
+                QCoreApplication::translate(
+                    "RecordingController",
+                    "The recording's file \"%1\" is gone: its folder was deleted, "
+                    "renamed or unmounted.\nThe recording goes on and nothing is "
+                    "lost: at Stop it is saved again in that folder, or, if the "
+                    "folder cannot be made again, in \"%2\".")
                     .arg(shown(m_path), shown(m_dataFolder)));
         });
 }
@@ -360,15 +382,19 @@ void RecordingController::onEngineFinished(const RecordingOutcome& outcome) {
                 result.started = false;
                 if (!outcome.error.isEmpty())
                     result.warning =
-                        QStringLiteral("The recording could not be started.\n") + outcome.error;
+                        QCoreApplication::translate("RecordingController",
+                                                    "The recording could not be started.\n") +
+                        outcome.error;
                 return f;
             }
             if (!recordFileExists(path)) {
                 note->end();
-                result.warning = QStringLiteral("The recording \"%1\" could not be saved.%2")
-                                     .arg(expected, outcome.error.isEmpty()
-                                                        ? QString()
-                                                        : QStringLiteral("\n") + outcome.error);
+                result.warning =
+                    QCoreApplication::translate("RecordingController",
+                                                "The recording \"%1\" could not be saved.%2")
+                        .arg(expected, outcome.error.isEmpty()
+                                           ? QString()
+                                           : QStringLiteral("\n") + outcome.error);
                 qCWarning(lcControl).noquote() << result.warning;
                 return f;
             }
@@ -378,10 +404,12 @@ void RecordingController::onEngineFinished(const RecordingOutcome& outcome) {
                 QFile::remove(path);
                 note->end();
                 result.discarded = true;
-                result.note = QStringLiteral("The recording held no sound and was not kept.");
+                result.note = QCoreApplication::translate(
+                    "RecordingController", "The recording held no sound and was not kept.");
                 qCDebug(lcControl) << "empty take removed:" << path;
                 if (!outcome.endReason.isEmpty())
-                    result.warning = QStringLiteral("The recording stopped: %1")
+                    result.warning = QCoreApplication::translate("RecordingController",
+                                                                 "The recording stopped: %1")
                                          .arg(sentence(outcome.endReason));
                 return f;
             }
@@ -389,19 +417,22 @@ void RecordingController::onEngineFinished(const RecordingOutcome& outcome) {
 
             QStringList parts;
             if (!outcome.endReason.isEmpty())
-                parts << QStringLiteral(
+                parts << QCoreApplication::translate(
+                             "RecordingController",
                              "The recording stopped: %1\nWhat was recorded until then is "
                              "saved as \"%2\".")
                              .arg(sentence(outcome.endReason), path);
             if (!outcome.partLost.isEmpty()) parts << outcome.partLost;
             if (outcome.rescued)
-                parts << QStringLiteral(
+                parts << QCoreApplication::translate(
+                             "RecordingController",
                              "The folder of the recording vanished while it was recorded. "
                              "Nothing was lost: the recording was saved as \"%1\".")
                              .arg(shown(path));
             if (outcome.framesDropped > 0) {
                 qCWarning(lcControl) << "frames dropped in" << path << outcome.framesDropped;
-                parts << QStringLiteral(
+                parts << QCoreApplication::translate(
+                             "RecordingController",
                              "%1 seconds of sound were lost in this recording: the computer "
                              "could not write the audio as fast as it came in.")
                              .arg(seconds(outcome.framesDropped));
@@ -409,7 +440,8 @@ void RecordingController::onEngineFinished(const RecordingOutcome& outcome) {
             if (outcome.framesLost > 0) {
                 qCWarning(lcControl)
                     << "audio never arrived in" << path << outcome.framesLost << "frames";
-                parts << QStringLiteral(
+                parts << QCoreApplication::translate(
+                             "RecordingController",
                              "%1 seconds of sound were lost %2: the computer or the sound "
                              "server could not keep up for a while.")
                              .arg(seconds(outcome.framesLost),
@@ -419,7 +451,9 @@ void RecordingController::onEngineFinished(const RecordingOutcome& outcome) {
             // repeated.
             if (outcome.endReason.isEmpty() && outcome.framesDropped == 0 &&
                 outcome.framesLost == 0 && !outcome.error.isEmpty())
-                parts << QStringLiteral("The recording may be incomplete.\n") + outcome.error;
+                parts << QCoreApplication::translate("RecordingController",
+                                                     "The recording may be incomplete.\n") +
+                             outcome.error;
 
             const AddRecordResult row = HistoryService::addRecordIn(store, path);
             switch (row.fate) {
@@ -441,14 +475,17 @@ void RecordingController::onEngineFinished(const RecordingOutcome& outcome) {
                                             .arg(row.error);
                     break;
                 case AddRecordResult::Fate::Failed:
-                    parts << (store.available
-                                  ? QStringLiteral("The recording was saved as \"%1\", but it "
-                                                   "could not be added to the history.\n%2")
-                                        .arg(path, row.error)
-                                  : QStringLiteral("The recording was saved as \"%1\", but the "
-                                                   "history is not available in this session, "
-                                                   "so it is not in Recent Records.")
-                                        .arg(path));
+                    parts << (store.available ? QCoreApplication::translate(
+                                                    "RecordingController",
+                                                    "The recording was saved as \"%1\", but it "
+                                                    "could not be added to the history.\n%2")
+                                                    .arg(path, row.error)
+                                              : QCoreApplication::translate(
+                                                    "RecordingController",
+                                                    "The recording was saved as \"%1\", but the "
+                                                    "history is not available in this session, "
+                                                    "so it is not in Recent Records.")
+                                                    .arg(path));
                     break;
             }
             // Only now: until the row is in the history (or waits for it), the note is what lets

@@ -5,6 +5,7 @@
 
 QString composeRecordingPath(const QString& destination, const QDateTime& when,
                              const QString& extension) {
+    // Not translated: the name is the same in every language, so takes sort and are found alike.
     return destination + QDir::separator() + QStringLiteral("Rec ") +
            when.toString(QStringLiteral("dd MM yyyy HH mm ss")) + QLatin1Char('.') + extension;
 }

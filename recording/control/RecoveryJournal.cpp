@@ -2,6 +2,7 @@
 
 #include "ControlLogging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -67,7 +68,7 @@ private:
         m_file->setStaleLockTime(0);
         if (m_file->tryLock(0)) return true;
         *held = m_file->error() == QLockFile::LockFailedError;
-        *why = QStringLiteral("cannot be locked");
+        *why = QCoreApplication::translate("RecoveryJournal", "cannot be locked");
         m_file.reset();
         return false;
     }
@@ -93,9 +94,10 @@ bool RecoveryJournal::lock(QString* error) {
         return true;
     }
     if (error) {
-        *error = held ? QStringLiteral("another running copy of the program holds %1")
+        *error = held ? QCoreApplication::translate("RecoveryJournal",
+                                                    "another running copy of the program holds %1")
                             .arg(QDir::toNativeSeparators(lockFileName()))
-                      : QStringLiteral("cannot create %1 (%2)")
+                      : QCoreApplication::translate("RecoveryJournal", "cannot create %1 (%2)")
                             .arg(QDir::toNativeSeparators(lockFileName()), why);
     }
     return false;

@@ -6,6 +6,7 @@
 #include "RecordingFormats.h"
 #include "WavHeader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,8 +86,10 @@ public:
         if (fd < 0) {
             const int code = errno;
             *existed = code == EEXIST;
-            *error = code == EEXIST ? QStringLiteral("a file or folder of that name already exists")
-                                    : systemError(code);
+            *error = code == EEXIST
+                         ? QCoreApplication::translate(
+                               "FfmpegAudioWriter", "a file or folder of that name already exists")
+                         : systemError(code);
             return false;
         }
         if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered,
@@ -100,14 +103,14 @@ public:
         constexpr int kBufferSize = 64 * 1024;
         auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
         if (!buffer) {
-            *error = QStringLiteral("Out of memory");
+            *error = QCoreApplication::translate("FfmpegAudioWriter", "Out of memory");
             return false;
         }
         m_avio.reset(
             avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &writePacket, &seek));
         if (!m_avio) {
             av_free(buffer);
-            *error = QStringLiteral("Out of memory");
+            *error = QCoreApplication::translate("FfmpegAudioWriter", "Out of memory");
             return false;
         }
         return true;
@@ -129,7 +132,9 @@ public:
             const ssize_t n = ::pwrite(m_fd, bytes.constData() + done,
                                        std::size_t(bytes.size() - done), off_t(offset + done));
             if (n <= 0) {
-                m_ioError = n < 0 ? systemError() : QStringLiteral("No space left on device");
+                m_ioError = n < 0 ? systemError()
+                                  : QCoreApplication::translate("FfmpegAudioWriter",
+                                                                "No space left on device");
                 return false;
             }
             done += n;
@@ -404,15 +409,17 @@ private:
 bool FfmpegAudioWriter::start(QString* error, bool* fileExisted) {
     QString why;
     if (!m_out.open(m_path, &why, fileExisted)) {
-        *error = QStringLiteral("Cannot create the file %1: %2").arg(shownPath(), why);
+        *error = QCoreApplication::translate("FfmpegAudioWriter", "Cannot create the file %1: %2")
+                     .arg(shownPath(), why);
         return false;
     }
 
     AVFormatContext* raw = nullptr;
     int rc = avformat_alloc_output_context2(&raw, nullptr, m_format.muxer, nullptr);
     if (rc < 0 || !raw) {
-        *error = QStringLiteral("The %1 muxer is not available: %2")
-                     .arg(QLatin1String(m_format.muxer), ffmpeg::errorText(rc));
+        *error =
+            QCoreApplication::translate("FfmpegAudioWriter", "The %1 muxer is not available: %2")
+                .arg(QLatin1String(m_format.muxer), ffmpeg::errorText(rc));
         return false;
     }
     m_fmt.reset(raw);
@@ -433,7 +440,7 @@ bool FfmpegAudioWriter::start(QString* error, bool* fileExisted) {
     m_stream = avformat_new_stream(m_fmt.get(), nullptr);
     m_pkt.reset(av_packet_alloc());
     if (!m_stream || !m_pkt) {
-        *error = QStringLiteral("Out of memory");
+        *error = QCoreApplication::translate("FfmpegAudioWriter", "Out of memory");
         return false;
     }
     m_stream->time_base = AVRational{1, kSampleRate};
@@ -457,7 +464,7 @@ bool FfmpegAudioWriter::start(QString* error, bool* fileExisted) {
     options.reset(rawOptions);
     if (rc < 0) {
         const QString io = m_out.ioError();
-        *error = QStringLiteral("Cannot write to the file %1: %2")
+        *error = QCoreApplication::translate("FfmpegAudioWriter", "Cannot write to the file %1: %2")
                      .arg(shownPath(), io.isEmpty() ? ffmpeg::errorText(rc) : io);
         return false;
     }
@@ -493,8 +500,11 @@ bool FfmpegAudioWriter::readWavLayout(QString* error) {
         why = m_out.ioError();
     }
     if (!m_wavLayout || m_wavLayout->dataOffset != m_dataOffset) {
-        *error = QStringLiteral("The wav header written to %1 is not as expected: %2")
-                     .arg(shownPath(), why.isEmpty() ? QStringLiteral("data offset") : why);
+        *error = QCoreApplication::translate("FfmpegAudioWriter",
+                                             "The wav header written to %1 is not as expected: %2")
+                     .arg(shownPath(), why.isEmpty() ? QCoreApplication::translate(
+                                                           "FfmpegAudioWriter", "data offset")
+                                                     : why);
         return false;
     }
     return true;
@@ -504,13 +514,14 @@ bool FfmpegAudioWriter::startEncoder(QString* error) {
     const AVCodec* codec = avcodec_find_encoder_by_name(m_format.encoder);
     if (!codec) codec = avcodec_find_encoder(AVCodecID(m_format.codecId));
     if (!codec) {
-        *error = QStringLiteral("The %1 encoder is not available in this FFmpeg build")
+        *error = QCoreApplication::translate("FfmpegAudioWriter",
+                                             "The %1 encoder is not available in this FFmpeg build")
                      .arg(QLatin1String(m_format.encoder));
         return false;
     }
     m_enc.reset(avcodec_alloc_context3(codec));
     if (!m_enc) {
-        *error = QStringLiteral("Out of memory");
+        *error = QCoreApplication::translate("FfmpegAudioWriter", "Out of memory");
         return false;
     }
     m_enc->sample_fmt = pickSampleFormat(codec);
@@ -523,12 +534,12 @@ bool FfmpegAudioWriter::startEncoder(QString* error) {
 
     int rc = avcodec_open2(m_enc.get(), codec, nullptr);
     if (rc < 0) {
-        *error = QStringLiteral("Cannot start the %1 encoder: %2")
+        *error = QCoreApplication::translate("FfmpegAudioWriter", "Cannot start the %1 encoder: %2")
                      .arg(QLatin1String(codec->name), ffmpeg::errorText(rc));
         return false;
     }
     if ((rc = avcodec_parameters_from_context(m_stream->codecpar, m_enc.get())) < 0) {
-        *error = QStringLiteral("Cannot set up the %1 stream: %2")
+        *error = QCoreApplication::translate("FfmpegAudioWriter", "Cannot set up the %1 stream: %2")
                      .arg(QLatin1String(codec->name), ffmpeg::errorText(rc));
         return false;
     }
@@ -541,7 +552,7 @@ bool FfmpegAudioWriter::startEncoder(QString* error) {
 
     m_frame.reset(av_frame_alloc());
     if (!m_frame) {
-        *error = QStringLiteral("Out of memory");
+        *error = QCoreApplication::translate("FfmpegAudioWriter", "Out of memory");
         return false;
     }
     m_frame->format = m_enc->sample_fmt;
@@ -549,7 +560,9 @@ bool FfmpegAudioWriter::startEncoder(QString* error) {
     m_frame->nb_samples = m_frameSize;
     av_channel_layout_copy(&m_frame->ch_layout, &m_enc->ch_layout);
     if ((rc = av_frame_get_buffer(m_frame.get(), 0)) < 0) {
-        *error = QStringLiteral("Cannot allocate an audio frame: %1").arg(ffmpeg::errorText(rc));
+        *error =
+            QCoreApplication::translate("FfmpegAudioWriter", "Cannot allocate an audio frame: %1")
+                .arg(ffmpeg::errorText(rc));
         return false;
     }
 
@@ -562,8 +575,9 @@ bool FfmpegAudioWriter::startEncoder(QString* error) {
                                  AV_SAMPLE_FMT_S16, kSampleRate, 0, nullptr);
         m_swr.reset(swr);
         if (rc < 0 || (rc = swr_init(m_swr.get())) < 0) {
-            *error =
-                QStringLiteral("Cannot set up the sample converter: %1").arg(ffmpeg::errorText(rc));
+            *error = QCoreApplication::translate("FfmpegAudioWriter",
+                                                 "Cannot set up the sample converter: %1")
+                         .arg(ffmpeg::errorText(rc));
             return false;
         }
     }
@@ -580,13 +594,16 @@ bool FfmpegAudioWriter::checkIo(int rc) {
     if (rc >= 0 && m_fmt->pb->error >= 0) return true;
     if (rc >= 0) rc = m_fmt->pb->error;
     const QString io = m_out.ioError();
-    return fail(QStringLiteral("Cannot write to the file %1: %2")
+    return fail(QCoreApplication::translate("FfmpegAudioWriter", "Cannot write to the file %1: %2")
                     .arg(shownPath(), io.isEmpty() ? ffmpeg::errorText(rc) : io));
 }
 
 bool FfmpegAudioWriter::write(const std::int16_t* interleaved, std::int64_t frames) {
     if (m_failure.failed()) return false;
-    if (m_finished) return fail(QStringLiteral("The file %1 is already closed").arg(shownPath()));
+    if (m_finished)
+        return fail(
+            QCoreApplication::translate("FfmpegAudioWriter", "The file %1 is already closed")
+                .arg(shownPath()));
     if (frames <= 0) return true;
     if (!m_enc) return writePcm(interleaved, frames);
 
@@ -594,7 +611,7 @@ bool FfmpegAudioWriter::write(const std::int16_t* interleaved, std::int64_t fram
     while (frames > 0) {
         // The encoder may still hold the previous frame's buffer; this only copies if it does.
         if (m_filled == 0 && av_frame_make_writable(m_frame.get()) < 0) {
-            return fail(QStringLiteral("Out of memory"));
+            return fail(QCoreApplication::translate("FfmpegAudioWriter", "Out of memory"));
         }
         const int n = int(std::min<std::int64_t>(frames, m_frameSize - m_filled));
         if (m_swr) {
@@ -605,8 +622,9 @@ bool FfmpegAudioWriter::write(const std::int16_t* interleaved, std::int64_t fram
             const auto* in = reinterpret_cast<const std::uint8_t*>(interleaved);
             const int got = swr_convert(m_swr.get(), out, n, &in, n);
             if (got != n) {
-                return fail(QStringLiteral("Sample conversion failed: %1")
-                                .arg(ffmpeg::errorText(got < 0 ? got : AVERROR_BUG)));
+                return fail(
+                    QCoreApplication::translate("FfmpegAudioWriter", "Sample conversion failed: %1")
+                        .arg(ffmpeg::errorText(got < 0 ? got : AVERROR_BUG)));
             }
         } else {
             std::memcpy(m_frame->data[0] + std::size_t(m_filled) * formats::kBytesPerFrame,
@@ -656,7 +674,9 @@ bool FfmpegAudioWriter::sendFrame(AVFrame* frame) {
         m_filled = 0;
     }
     const int rc = avcodec_send_frame(m_enc.get(), frame);
-    if (rc < 0) return fail(QStringLiteral("The encoder failed: %1").arg(ffmpeg::errorText(rc)));
+    if (rc < 0)
+        return fail(QCoreApplication::translate("FfmpegAudioWriter", "The encoder failed: %1")
+                        .arg(ffmpeg::errorText(rc)));
     return drainPackets();
 }
 
@@ -669,7 +689,8 @@ bool FfmpegAudioWriter::drainPackets() {
         if (!writePacket(pkt)) return false;
     }
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-    return fail(QStringLiteral("The encoder failed: %1").arg(ffmpeg::errorText(rc)));
+    return fail(QCoreApplication::translate("FfmpegAudioWriter", "The encoder failed: %1")
+                    .arg(ffmpeg::errorText(rc)));
 }
 
 // The muxer has handed out whole packets (or ogg pages) up to `end`; once the file holds that
@@ -707,8 +728,9 @@ bool FfmpegAudioWriter::updateWavSizes(std::int64_t fileEnd) {
     }
     for (const wavheader::Patch& patch : wavheader::sizePatches(*m_wavLayout, data)) {
         if (!m_out.writeAt(patch.offset, patch.bytes)) {
-            return fail(QStringLiteral("Cannot write to the file %1: %2")
-                            .arg(shownPath(), m_out.ioError()));
+            return fail(
+                QCoreApplication::translate("FfmpegAudioWriter", "Cannot write to the file %1: %2")
+                    .arg(shownPath(), m_out.ioError()));
         }
     }
     return true;
@@ -734,7 +756,8 @@ bool FfmpegAudioWriter::flush() {
 bool FfmpegAudioWriter::syncToStorage() {
     if (const int code = m_out.syncToStorage(); code != 0) {
         return fail(
-            QStringLiteral("Cannot write to the file %1: %2").arg(shownPath(), systemError(code)));
+            QCoreApplication::translate("FfmpegAudioWriter", "Cannot write to the file %1: %2")
+                .arg(shownPath(), systemError(code)));
     }
     return !m_failure.failed();
 }
@@ -800,7 +823,8 @@ void FfmpegAudioWriter::rescueIfFolderVanished() {
         Attempt attempt;
         if (!QDir().mkpath(folder)) {
             attempt.target = QDir::toNativeSeparators(folder);
-            attempt.why = QStringLiteral("the folder cannot be made");
+            attempt.why =
+                QCoreApplication::translate("FfmpegAudioWriter", "the folder cannot be made");
         } else {
             attempt.target = freeNameIn(folder, fileName);
             if (m_out.copyTo(attempt.target, &attempt.why)) {
@@ -821,11 +845,14 @@ void FfmpegAudioWriter::rescueIfFolderVanished() {
 
     QStringList tried;
     for (const Attempt& a : attempts) tried << QStringLiteral("%1 (%2)").arg(a.target, a.why);
-    if (m_rescueFolder.isEmpty()) tried << QStringLiteral("no rescue folder was set");
+    if (m_rescueFolder.isEmpty())
+        tried << QCoreApplication::translate("FfmpegAudioWriter", "no rescue folder was set");
     // Losing the whole recording is the cause to report, even after a write error.
-    m_failure.overrule(QStringLiteral("The folder of %1 vanished while recording and the "
-                                      "recording could not be saved elsewhere: %2")
-                           .arg(shownPath(), tried.join(QStringLiteral("; "))));
+    m_failure.overrule(
+        QCoreApplication::translate("FfmpegAudioWriter",
+                                    "The folder of %1 vanished while recording and the "
+                                    "recording could not be saved elsewhere: %2")
+            .arg(shownPath(), tried.join(QStringLiteral("; "))));
 }
 
 bool FfmpegAudioWriter::finish() {
@@ -881,11 +908,12 @@ std::unique_ptr<AudioFileWriter> createFfmpegAudioWriter(const QString& path,
     existed = false;
     const formats::Format* settings = formats::byCode(format);
     if (!settings) {
-        why = QStringLiteral("Unknown recording format code %1").arg(int(format));
+        why = QCoreApplication::translate("FfmpegAudioWriter", "Unknown recording format code %1")
+                  .arg(int(format));
         return nullptr;
     }
     if (path.isEmpty()) {
-        why = QStringLiteral("No output file name was given");
+        why = QCoreApplication::translate("FfmpegAudioWriter", "No output file name was given");
         return nullptr;
     }
     auto writer = std::make_unique<FfmpegAudioWriter>(path, *settings);

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,11 +15,14 @@ PlaybackDecoder::~PlaybackDecoder() = default;
 
 std::unique_ptr<PlaybackDecoder> PlaybackDecoder::open(const QString& path, QString* error) {
     auto failWith = [&](const QString& why) -> std::unique_ptr<PlaybackDecoder> {
-        if (error) *error = QStringLiteral("Cannot play \"%1\": %2").arg(path, why);
+        if (error)
+            *error = QCoreApplication::translate("PlaybackDecoder", "Cannot play \"%1\": %2")
+                         .arg(path, why);
         return nullptr;
     };
     const QFileInfo info(path);
-    if (!info.isFile()) return failWith(QStringLiteral("no such file"));
+    if (!info.isFile())
+        return failWith(QCoreApplication::translate("PlaybackDecoder", "no such file"));
 
     std::unique_ptr<PlaybackDecoder> d(new PlaybackDecoder);
     d->m_path = path;
@@ -52,26 +56,31 @@ std::unique_ptr<PlaybackDecoder> PlaybackDecoder::open(const QString& path, QStr
 
     const AVCodec* codec = nullptr;
     rc = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (rc < 0 || !codec) return failWith(QStringLiteral("the file holds no audio"));
+    if (rc < 0 || !codec)
+        return failWith(QCoreApplication::translate("PlaybackDecoder", "the file holds no audio"));
     d->m_stream = rc;
 
     d->m_codec.reset(avcodec_alloc_context3(codec));
-    if (!d->m_codec) return failWith(QStringLiteral("out of memory"));
+    if (!d->m_codec)
+        return failWith(QCoreApplication::translate("PlaybackDecoder", "out of memory"));
     rc = avcodec_parameters_to_context(d->m_codec.get(), fmt->streams[d->m_stream]->codecpar);
     if (rc < 0) return failWith(ffmpeg::errorText(rc));
     rc = avcodec_open2(d->m_codec.get(), codec, nullptr);
     if (rc < 0) return failWith(ffmpeg::errorText(rc));
     if (d->m_codec->ch_layout.nb_channels <= 0 || d->m_codec->sample_rate <= 0)
-        return failWith(QStringLiteral("the audio stream has no usable format"));
+        return failWith(QCoreApplication::translate("PlaybackDecoder",
+                                                    "the audio stream has no usable format"));
 
     d->m_packet.reset(av_packet_alloc());
     d->m_frame.reset(av_frame_alloc());
-    if (!d->m_packet || !d->m_frame) return failWith(QStringLiteral("out of memory"));
+    if (!d->m_packet || !d->m_frame)
+        return failWith(QCoreApplication::translate("PlaybackDecoder", "out of memory"));
 
     // Decode the first block now, so that a file whose header looks right but whose audio does
     // not decode is refused when it is opened rather than by silence.
     if (!d->decodeMore() && d->m_pending.empty()) {
-        return failWith(d->m_error.isEmpty() ? QStringLiteral("the file holds no audio")
+        return failWith(d->m_error.isEmpty() ? QCoreApplication::translate(
+                                                   "PlaybackDecoder", "the file holds no audio")
                                              : d->m_error);
     }
     return d;
@@ -215,7 +224,8 @@ bool PlaybackDecoder::convert(const AVFrame* frame) {
         m_swr.reset(swr);
         if (rc >= 0) rc = swr_init(swr);
         if (rc < 0) {
-            m_error = QStringLiteral("cannot convert the audio: %1").arg(ffmpeg::errorText(rc));
+            m_error = QCoreApplication::translate("PlaybackDecoder", "cannot convert the audio: %1")
+                          .arg(ffmpeg::errorText(rc));
             m_swr.reset();
             return false;
         }
@@ -230,7 +240,8 @@ bool PlaybackDecoder::convert(const AVFrame* frame) {
         frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr, inSamples);
     if (got < 0) {
         m_pending.resize(start);
-        m_error = QStringLiteral("cannot convert the audio: %1").arg(ffmpeg::errorText(got));
+        m_error = QCoreApplication::translate("PlaybackDecoder", "cannot convert the audio: %1")
+                      .arg(ffmpeg::errorText(got));
         return false;
     }
     m_pending.resize(start + std::size_t(got) * kBytesPerFrame);
@@ -257,6 +268,8 @@ bool PlaybackDecoder::probeLength(const QString& path, std::int64_t* ms, QString
     if (!d) return false;
     *ms = d->lengthMs();
     if (*ms >= 0) return true;
-    if (error) *error = QStringLiteral("the file does not tell its length");
+    if (error)
+        *error =
+            QCoreApplication::translate("PlaybackDecoder", "the file does not tell its length");
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "EncodingLogging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -155,16 +156,18 @@ bool repair(const QString& path, QString* error) {
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        return setError(
-            error, QStringLiteral("Cannot open the file %1: %2").arg(shown, file.errorString()));
+        return setError(error,
+                        QCoreApplication::translate("WavHeader", "Cannot open the file %1: %2")
+                            .arg(shown, file.errorString()));
     }
     QString why;
     const std::optional<Layout> layout = parse(file.read(kMaxHeaderSize), &why);
     if (!layout) {
         qCDebug(lcEncoding) << "Not repairing" << shown << "-" << why;
-        return setError(
-            error,
-            QStringLiteral("%1 is not a 16-bit PCM wav file written by this program").arg(shown));
+        return setError(error,
+                        QCoreApplication::translate(
+                            "WavHeader", "%1 is not a 16-bit PCM wav file written by this program")
+                            .arg(shown));
     }
     const std::int64_t available = std::max<std::int64_t>(0, file.size() - layout->dataOffset);
     const std::int64_t wholeFrames = available / layout->blockAlign * layout->blockAlign;
@@ -173,22 +176,23 @@ bool repair(const QString& path, QString* error) {
     // A write cut off mid-frame leaves a few stray bytes; readers expect whole frames.
     if (dataBytes == wholeFrames && available != wholeFrames &&
         !file.resize(layout->dataOffset + dataBytes)) {
-        return setError(
-            error, QStringLiteral("Cannot shorten the file %1: %2").arg(shown, file.errorString()));
+        return setError(error,
+                        QCoreApplication::translate("WavHeader", "Cannot shorten the file %1: %2")
+                            .arg(shown, file.errorString()));
     }
     qCDebug(lcEncoding) << "Repairing the wav header of" << shown << "for" << dataBytes
                         << "bytes of audio" << (needsRf64(*layout, dataBytes) ? "(RF64)" : "");
     for (const Patch& patch : sizePatches(*layout, dataBytes)) {
         if (!file.seek(patch.offset) || file.write(patch.bytes) != patch.bytes.size()) {
             return setError(
-                error,
-                QStringLiteral("Cannot write to the file %1: %2").arg(shown, file.errorString()));
+                error, QCoreApplication::translate("WavHeader", "Cannot write to the file %1: %2")
+                           .arg(shown, file.errorString()));
         }
     }
     if (!file.flush()) {
-        return setError(
-            error,
-            QStringLiteral("Cannot write to the file %1: %2").arg(shown, file.errorString()));
+        return setError(error,
+                        QCoreApplication::translate("WavHeader", "Cannot write to the file %1: %2")
+                            .arg(shown, file.errorString()));
     }
     return true;
 }

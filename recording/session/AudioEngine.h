@@ -2,6 +2,7 @@
 
 #include "StreamFormat.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
@@ -119,7 +120,7 @@ public:
     // Goes on from `ms` into the file a preview plays (or holds paused).
     virtual bool Seek(std::int64_t ms) {
         Q_UNUSED(ms);
-        return fail(QStringLiteral("Nothing is playing"));
+        return fail(QCoreApplication::translate("AudioEngine", "Nothing is playing"));
     }
 
     // What the running take records from, as the user knows the inputs: one name, or for the

@@ -12,6 +12,7 @@
 #endif
 
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QThread>
 #include <QTimer>
@@ -68,15 +69,17 @@ public:
                 m_endTimer->start(ms + 150);
             } else if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError) {
                 // Not from inside the sink's own signal: finishing deletes the sink.
-                m_failure = QStringLiteral("Playing \"%1\" failed: %2")
-                                .arg(name, audioErrorText(m_sink->error()));
+                m_failure =
+                    QCoreApplication::translate("PreviewSession", "Playing \"%1\" failed: %2")
+                        .arg(name, audioErrorText(m_sink->error()));
                 m_endTimer->start(0);
             }
         });
         m_sink->start(m_device);
         if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
             if (error)
-                *error = QStringLiteral("The sound output could not start: %1")
+                *error = QCoreApplication::translate("PreviewSession",
+                                                     "The sound output could not start: %1")
                              .arg(audioErrorText(m_sink->error()));
             stop();
             return false;
@@ -150,7 +153,9 @@ void runPlayback(OwnedThread& thread, PreviewSession* session, const QAudioDevic
     if (!decoder) return;
     if (output.isNull()) {
         qCWarning(lcRecording) << "Preview did not start: there is no audio output device";
-        emit session->ended(id, notStarted, QStringLiteral("There is no audio output device"));
+        emit session->ended(
+            id, notStarted,
+            QCoreApplication::translate("PreviewSession", "There is no audio output device"));
         return;
     }
     PlaybackWorker worker([session, id](bool failed, const QString& text) {
@@ -190,7 +195,7 @@ void PreviewSession::seek(std::int64_t ms) {
 std::unique_ptr<PreviewSession> PreviewSession::create(quint64 id, const QAudioDevice& output,
                                                        const QString& path, QString* error) {
     if (path.isEmpty()) {
-        if (error) *error = QStringLiteral("No file is open");
+        if (error) *error = QCoreApplication::translate("PreviewSession", "No file is open");
         return nullptr;
     }
     std::unique_ptr<PreviewSession> s(new PreviewSession(id));
@@ -224,14 +229,17 @@ void runPulsePlayback(OwnedThread& thread, PreviewSession* session, PulsePlaybac
             emit session->ended(id, 0, QString());
             break;
         case PulsePlaybackEnd::Kind::NotStarted: {
-            const QString text =
-                QStringLiteral("The sound output could not start: %1").arg(end.reason);
+            const QString text = QCoreApplication::translate("PreviewSession",
+                                                             "The sound output could not start: %1")
+                                     .arg(end.reason);
             qCWarning(lcRecording).noquote() << "Preview did not start:" << text;
             emit session->ended(id, int(EngineErrorCode::PlaybackNotStarted), text);
             break;
         }
         case PulsePlaybackEnd::Kind::Failed: {
-            const QString text = QStringLiteral("Playing \"%1\" failed: %2").arg(path, end.reason);
+            const QString text =
+                QCoreApplication::translate("PreviewSession", "Playing \"%1\" failed: %2")
+                    .arg(path, end.reason);
             qCWarning(lcRecording).noquote() << text;
             emit session->ended(id, int(EngineErrorCode::PlaybackFailed), text);
             break;
@@ -245,13 +253,15 @@ void runPulsePlayback(OwnedThread& thread, PreviewSession* session, PulsePlaybac
 std::unique_ptr<PreviewSession> PreviewSession::createOnSoundServer(quint64 id, const QString& path,
                                                                     QString* error) {
     if (path.isEmpty()) {
-        if (error) *error = QStringLiteral("No file is open");
+        if (error) *error = QCoreApplication::translate("PreviewSession", "No file is open");
         return nullptr;
     }
     // Shared by the thread's body, its end hook and the pause connections; outlives the thread.
     auto control = std::make_shared<PulsePlaybackControl>();
     if (!control->isValid()) {
-        if (error) *error = QStringLiteral("Cannot create the preview's wake-up signal");
+        if (error)
+            *error = QCoreApplication::translate("PreviewSession",
+                                                 "Cannot create the preview's wake-up signal");
         return nullptr;
     }
     std::unique_ptr<PreviewSession> s(new PreviewSession(id));

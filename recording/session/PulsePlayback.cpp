@@ -1,5 +1,7 @@
 #include "PulsePlayback.h"
 
+#include <QCoreApplication>
+
 #include "OwnedThread.h"
 #include "PlaybackDecoder.h"
 #include "PulseClient.h"
@@ -67,9 +69,11 @@ QString errorText(int error) {
     switch (error) {
         case PA_OK:
         case PA_ERR_KILLED:
-            return QStringLiteral("the sound server ended the playback");
+            return QCoreApplication::translate("PulsePlayback",
+                                               "the sound server ended the playback");
         case PA_ERR_NOENTITY:
-            return QStringLiteral("the output device is no longer available");
+            return QCoreApplication::translate("PulsePlayback",
+                                               "the output device is no longer available");
         default:
             break;
     }
@@ -94,7 +98,9 @@ public:
 
     PulsePlaybackEnd run(int startTimeoutMs) {
         m_loop.reset(pa_mainloop_new());
-        if (!m_loop) return {PulsePlaybackEnd::Kind::NotStarted, QStringLiteral("out of memory")};
+        if (!m_loop)
+            return {PulsePlaybackEnd::Kind::NotStarted,
+                    QCoreApplication::translate("PulsePlayback", "out of memory")};
         pa_mainloop_set_poll_func(m_loop.get(), &PulsePlayback::pollWithWake, this);
         const QString reason = open(startTimeoutMs);
         if (!reason.isEmpty()) {
@@ -109,7 +115,8 @@ public:
             if (stopping()) return {PulsePlaybackEnd::Kind::Stopped, {}};
             followPause();
             if (pa_mainloop_iterate(m_loop.get(), 1, nullptr) < 0)
-                fail(QStringLiteral("the playback's event loop failed"));
+                fail(QCoreApplication::translate("PulsePlayback",
+                                                 "the playback's event loop failed"));
         }
         return *m_end;
     }
@@ -130,7 +137,7 @@ private:
     QString open(int timeoutMs) {
         pa_mainloop_api* api = pa_mainloop_get_api(m_loop.get());
         m_context.reset(pulse::newContext(api));
-        if (!m_context) return QStringLiteral("out of memory");
+        if (!m_context) return QCoreApplication::translate("PulsePlayback", "out of memory");
         // A server that takes the connection but never answers (stopped, hung) must not hold the
         // start up: past the deadline it counts as not answering.
         m_deadline = TimeEventPtr(
@@ -188,10 +195,13 @@ private:
     template <typename Pending>
     QString iterateWhile(Pending pending) {
         while (pending()) {
-            if (stopping()) return QStringLiteral("the preview was stopped while it started");
+            if (stopping())
+                return QCoreApplication::translate("PulsePlayback",
+                                                   "the preview was stopped while it started");
             if (m_timedOut) return errorText(PA_ERR_TIMEOUT);
             if (pa_mainloop_iterate(m_loop.get(), 1, nullptr) < 0)
-                return QStringLiteral("the playback's event loop failed");
+                return QCoreApplication::translate("PulsePlayback",
+                                                   "the playback's event loop failed");
         }
         return {};
     }

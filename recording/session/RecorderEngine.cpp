@@ -11,6 +11,7 @@
 #include "PulseCapture.h"
 #endif
 
+#include <QCoreApplication>
 #include <QMediaDevices>
 
 #include <algorithm>
@@ -46,7 +47,9 @@ const char* stateName(RecorderEngine::State s) {
 }
 
 QString noLongerAvailable(const QString& name) {
-    return QStringLiteral("The input device \"%1\" is no longer available").arg(name);
+    return QCoreApplication::translate("RecorderEngine",
+                                       "The input device \"%1\" is no longer available")
+        .arg(name);
 }
 
 // What the mix entry stands for now: the default input (the first microphone or line input when
@@ -73,6 +76,14 @@ std::optional<MixParts> mixParts(const QList<CaptureDevice>& inputs) {
 
 const QString RecorderEngine::kMixInputId = QStringLiteral("vospa:microphone+system-audio");
 const QString RecorderEngine::kMixInputName = QStringLiteral("Microphone and system audio");
+
+namespace {
+// kMixInputName in the user's language, looked up when shown: static data is made before the
+// translation is installed.
+QString mixInputName() {
+    return QCoreApplication::translate("RecorderEngine", "Microphone and system audio");
+}
+}  // namespace
 
 RecorderEngine::RecorderEngine(QObject* parent) : AudioEngine(parent) {
     qRegisterMetaType<RecordingOutcome>();
@@ -150,8 +161,10 @@ void RecorderEngine::setState(State to) {
 
 bool RecorderEngine::refuseWhileRecording() {
     if (m_state == State::Finishing)
-        return fail(QStringLiteral("The last recording is still being saved"));
-    return fail(QStringLiteral("A recording is running: stop it first"));
+        return fail(QCoreApplication::translate("RecorderEngine",
+                                                "The last recording is still being saved"));
+    return fail(
+        QCoreApplication::translate("RecorderEngine", "A recording is running: stop it first"));
 }
 
 // ---- devices ----
@@ -163,7 +176,7 @@ QList<CaptureDevice> RecorderEngine::listedInputs() {
                                        [](const CaptureDevice& d) { return d.isMonitor; });
     CaptureDevice mix;
     mix.id = kMixInputId;
-    mix.description = kMixInputName;
+    mix.description = mixInputName();
     inputs.insert(monitors, mix);
     return inputs;
 }
@@ -187,10 +200,12 @@ QString RecorderEngine::inputsUnavailableReason() const {
 bool RecorderEngine::GetInputInfo(int index, InputDeviceInfo* info) {
     const auto inputs = listedInputs();
     if (index < 0 || index >= inputs.size())
-        return fail(QStringLiteral("There is no input device number %1 (%2 listed)")
+        return fail(QCoreApplication::translate("RecorderEngine",
+                                                "There is no input device number %1 (%2 listed)")
                         .arg(index)
                         .arg(inputs.size()));
-    if (!info) return fail(QStringLiteral("No device record was given"));
+    if (!info)
+        return fail(QCoreApplication::translate("RecorderEngine", "No device record was given"));
     info->deviceName = inputs.at(index).description;
     info->deviceId = inputs.at(index).id;
     return succeed();
@@ -202,7 +217,8 @@ bool RecorderEngine::SelectInput(int index) {
         m_selection = Selection::Invalid;
         m_selectedId.clear();
         m_selectedName.clear();
-        return fail(QStringLiteral("There is no input device number %1 (%2 listed)")
+        return fail(QCoreApplication::translate("RecorderEngine",
+                                                "There is no input device number %1 (%2 listed)")
                         .arg(index)
                         .arg(inputs.size()));
     }
@@ -221,7 +237,9 @@ bool RecorderEngine::SelectInputById(const QString& id) {
         m_selectedName.clear();
         const QString why = inputsUnavailableReason();
         return fail(why.isEmpty()
-                        ? QStringLiteral("The input device \"%1\" is not connected").arg(id)
+                        ? QCoreApplication::translate("RecorderEngine",
+                                                      "The input device \"%1\" is not connected")
+                              .arg(id)
                         : why);
     }
     m_selection = Selection::Chosen;
@@ -248,21 +266,26 @@ void RecorderEngine::closeAll() {
 bool RecorderEngine::OpenSource(const QString& name, libZPlay::TStreamFormat) {
     if (isRecording()) return refuseWhileRecording();
     if (!name.startsWith(QLatin1String(kWaveInPrefix)))
-        return fail(QStringLiteral("Unknown source \"%1\": only wavein:// sources can be opened")
-                        .arg(name));
+        return fail(
+            QCoreApplication::translate(
+                "RecorderEngine", "Unknown source \"%1\": only wavein:// sources can be opened")
+                .arg(name));
     // Opening a source replaces whatever was open, as with a file.
     closeAll();
 
     std::optional<CaptureDevice> device;
     switch (m_selection) {
         case Selection::Invalid:
-            return fail(QStringLiteral("No input device is selected"));
+            return fail(
+                QCoreApplication::translate("RecorderEngine", "No input device is selected"));
         case Selection::Default: {
             // The first listed input: the system's default where it marks one.
             const auto inputs = backend().inputs();
             if (inputs.isEmpty()) {
                 const QString why = inputsUnavailableReason();
-                return fail(why.isEmpty() ? QStringLiteral("There is no audio input device") : why);
+                return fail(why.isEmpty() ? QCoreApplication::translate(
+                                                "RecorderEngine", "There is no audio input device")
+                                          : why);
             }
             device = inputs.first();
             break;
@@ -283,7 +306,8 @@ bool RecorderEngine::OpenSource(const QString& name, libZPlay::TStreamFormat) {
 bool RecorderEngine::OpenSourceW(const QString& path, libZPlay::TStreamFormat) {
     if (isRecording()) return refuseWhileRecording();
     closeAll();
-    if (path.isEmpty()) return fail(QStringLiteral("No file name was given"));
+    if (path.isEmpty())
+        return fail(QCoreApplication::translate("RecorderEngine", "No file name was given"));
     // The file itself is opened on the playback thread: it may sit on a slow or hung disk.
     m_playPath = path;
     setState(State::FileOpen);
@@ -300,8 +324,11 @@ bool RecorderEngine::Close() {
 bool RecorderEngine::SetOutputFile(const QString& path, libZPlay::TStreamFormat format, int) {
     if (isRecording()) return refuseWhileRecording();
     if (!formats::byCode(format))
-        return fail(QStringLiteral("Unknown recording format code %1").arg(int(format)));
-    if (path.isEmpty()) return fail(QStringLiteral("No output file name was given"));
+        return fail(
+            QCoreApplication::translate("RecorderEngine", "Unknown recording format code %1")
+                .arg(int(format)));
+    if (path.isEmpty())
+        return fail(QCoreApplication::translate("RecorderEngine", "No output file name was given"));
     m_outputPath = path;
     m_outputFormat = format;
     return succeed();
@@ -326,12 +353,14 @@ bool RecorderEngine::Play() {
         case State::Idle:
             break;
     }
-    return fail(QStringLiteral("No source is open"));
+    return fail(QCoreApplication::translate("RecorderEngine", "No source is open"));
 }
 
 bool RecorderEngine::startRecording() {
-    if (m_outputPath.isEmpty()) return fail(QStringLiteral("No output file is set"));
-    if (!m_inputDevice) return fail(QStringLiteral("No input is open"));
+    if (m_outputPath.isEmpty())
+        return fail(QCoreApplication::translate("RecorderEngine", "No output file is set"));
+    if (!m_inputDevice)
+        return fail(QCoreApplication::translate("RecorderEngine", "No input is open"));
     // The input may have gone since it was opened; another device at its place is not it.
     const std::optional<CaptureDevice> device = inputById(m_inputDevice->id);
     if (!device) {
@@ -347,19 +376,21 @@ bool RecorderEngine::startRecording() {
     if (device->id == kMixInputId) {
         const std::optional<MixParts> parts = mixParts(backend().inputs());
         if (!parts)
-            return fail(QStringLiteral("\"%1\" cannot be recorded now: there is no microphone "
-                                       "or no output to listen to")
-                            .arg(kMixInputName));
+            return fail(
+                QCoreApplication::translate("RecorderEngine",
+                                            "\"%1\" cannot be recorded now: there is no microphone "
+                                            "or no output to listen to")
+                    .arg(mixInputName()));
         params.source = backend().createSource();
         params.deviceId = parts->microphone.id;
         params.deviceName = parts->microphone.description;
-        params.mixName = kMixInputName;
+        params.mixName = mixInputName();
         params.format = backend().captureFormat(parts->microphone.id);
         params.second.source = backend().createSource();
         params.second.deviceId = parts->speakers.id;
         params.second.deviceName = parts->speakers.description;
         params.second.format = backend().captureFormat(parts->speakers.id);
-        inputs = QStringLiteral("%1 and %2")
+        inputs = QCoreApplication::translate("RecorderEngine", "%1 and %2")
                      .arg(parts->microphone.description, parts->speakers.description);
         qCDebug(lcRecording).noquote() << "Recording the microphone" << parts->microphone.id
                                        << "mixed with" << parts->speakers.id;
@@ -478,7 +509,7 @@ bool RecorderEngine::Pause() {
         default:
             break;
     }
-    return fail(QStringLiteral("Nothing is playing or recording"));
+    return fail(QCoreApplication::translate("RecorderEngine", "Nothing is playing or recording"));
 }
 
 bool RecorderEngine::Resume() {
@@ -499,7 +530,7 @@ bool RecorderEngine::Resume() {
         default:
             break;
     }
-    return fail(QStringLiteral("Nothing is playing or recording"));
+    return fail(QCoreApplication::translate("RecorderEngine", "Nothing is playing or recording"));
 }
 
 // ---- endings ----
@@ -520,11 +551,13 @@ void RecorderEngine::onRecordingFinished(quint64 id) {
         const QString at = m_lastRecording.sideLostAt.toString(QStringLiteral("HH:mm"));
         m_lastRecording.partLost =
             m_lastRecording.sideLost == 0
-                ? QStringLiteral(
+                ? QCoreApplication::translate(
+                      "RecorderEngine",
                       "The microphone was disconnected at %1 (%2): from then on the "
                       "recording holds system audio only.")
                       .arg(at, m_lastRecording.sideLostReason)
-                : QStringLiteral(
+                : QCoreApplication::translate(
+                      "RecorderEngine",
                       "System audio was lost at %1 (%2): from then on the recording "
                       "holds the microphone only.")
                       .arg(at, m_lastRecording.sideLostReason);
@@ -547,11 +580,13 @@ void RecorderEngine::onSideLost(quint64 id, int side, const QString& reason) {
     if (!m_recording || m_recording->id() != id) return;
     qCDebug(lcRecording).noquote() << "Mixed take goes on without side" << side << ":" << reason;
     emit recordingPartLost(
-        side == 0
-            ? QStringLiteral(
-                  "The microphone was disconnected; system audio is still being recorded")
-            : QStringLiteral("System audio can no longer be recorded; the microphone is still "
-                             "being recorded"));
+        side == 0 ? QCoreApplication::translate(
+                        "RecorderEngine",
+                        "The microphone was disconnected; system audio is still being recorded")
+                  : QCoreApplication::translate(
+                        "RecorderEngine",
+                        "System audio can no longer be recorded; the microphone is still "
+                        "being recorded"));
 }
 
 void RecorderEngine::endPreview() {
@@ -576,7 +611,8 @@ std::int64_t RecorderEngine::playbackLengthMs() const {
 }
 
 bool RecorderEngine::Seek(std::int64_t ms) {
-    if (!m_preview) return fail(QStringLiteral("Nothing is playing"));
+    if (!m_preview)
+        return fail(QCoreApplication::translate("RecorderEngine", "Nothing is playing"));
     m_preview->seek(ms);
     return succeed();
 }

@@ -10,6 +10,7 @@
 #include "RecordingFormats.h"
 #include "SessionLogging.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
 
@@ -269,15 +270,20 @@ std::unique_ptr<RecordingSession> RecordingSession::create(Params params, QStrin
         if (error) *error = reason;
         return nullptr;
     };
-    if (!params.makeWriter) return refuse(QStringLiteral("No file to record into"));
+    if (!params.makeWriter)
+        return refuse(QCoreApplication::translate("RecordingSession", "No file to record into"));
     auto usable = [&](const std::unique_ptr<CaptureSource>& source, const QAudioFormat& format,
                       const QString& name) {
         if (!source) {
-            refuse(QStringLiteral("Cannot record from \"%1\": no capture source").arg(name));
+            refuse(QCoreApplication::translate("RecordingSession",
+                                               "Cannot record from \"%1\": no capture source")
+                       .arg(name));
             return false;
         }
         if (!format.isValid() || format.bytesPerFrame() > kMaxFrameBytes) {
-            refuse(QStringLiteral("Cannot record from \"%1\": no usable audio format").arg(name));
+            refuse(QCoreApplication::translate("RecordingSession",
+                                               "Cannot record from \"%1\": no usable audio format")
+                       .arg(name));
             return false;
         }
         return true;
@@ -375,15 +381,19 @@ void RecordingSession::checkDevice() {
     qCDebug(lcRecording) << "Input" << m_deviceName << "is no longer listed; keeping the first"
                          << m_pushedWhenLastListed << "frames";
     leg.keepFrames.store(m_pushedWhenLastListed, std::memory_order_relaxed);
-    raiseFault(EngineErrorCode::DeviceLost,
-               QStringLiteral("The input device \"%1\" was removed").arg(m_deviceName));
+    raiseFault(
+        EngineErrorCode::DeviceLost,
+        QCoreApplication::translate("RecordingSession", "The input device \"%1\" was removed")
+            .arg(m_deviceName));
 }
 
 // On the leg's capture thread, once.
 void RecordingSession::onLegFault(Leg& leg, const QString& why) {
     if (!mixing()) {
-        raiseFault(EngineErrorCode::DeviceLost,
-                   QStringLiteral("Recording from \"%1\" ended: %2").arg(m_deviceName, why));
+        raiseFault(
+            EngineErrorCode::DeviceLost,
+            QCoreApplication::translate("RecordingSession", "Recording from \"%1\" ended: %2")
+                .arg(m_deviceName, why));
         return;
     }
     leg.goneReason = why;
@@ -392,8 +402,10 @@ void RecordingSession::onLegFault(Leg& leg, const QString& why) {
     // Each side marks itself before looking at the other: of two that go at once, at least one
     // sees both gone.
     if (std::all_of(m_legs.begin(), m_legs.end(), [](const auto& l) { return l->gone.load(); }))
-        raiseFault(EngineErrorCode::DeviceLost,
-                   QStringLiteral("Recording from \"%1\" ended: %2").arg(m_deviceName, why));
+        raiseFault(
+            EngineErrorCode::DeviceLost,
+            QCoreApplication::translate("RecordingSession", "Recording from \"%1\" ended: %2")
+                .arg(m_deviceName, why));
 }
 
 // ---- session thread ----
@@ -405,7 +417,9 @@ void RecordingSession::run(OwnedThread& thread) {
     bool existed = false;
     m_writer = m_makeWriter(m_path, m_fileFormat, &error, &existed);
     if (!m_writer) {
-        if (error.isEmpty()) error = QStringLiteral("Cannot create \"%1\"").arg(m_path);
+        if (error.isEmpty())
+            error =
+                QCoreApplication::translate("RecordingSession", "Cannot create \"%1\"").arg(m_path);
         qCWarning(lcRecording).noquote() << "Recording did not start:" << error;
         m_outcome = describe(false, error, existed);
         emit finished(m_id);
@@ -430,7 +444,8 @@ void RecordingSession::run(OwnedThread& thread) {
     for (const auto& leg : m_legs) {
         // The second of two mixed inputs is the one resampled a little to follow the first.
         if (!leg->converter.setInputFormat(leg->format, &reason, leg->index == 1)) {
-            error = QStringLiteral("Cannot record from \"%1\": %2").arg(leg->deviceName, reason);
+            error = QCoreApplication::translate("RecordingSession", "Cannot record from \"%1\": %2")
+                        .arg(leg->deviceName, reason);
             convertible = false;
             break;
         }
@@ -473,7 +488,9 @@ bool RecordingSession::startCapture(QString* error) {
         if (!ok) {
             // Both or nothing: a mix that cannot hear one of its inputs is not what was asked.
             stopCapture();
-            *error = QStringLiteral("Cannot record from \"%1\": %2").arg(l->deviceName, reason);
+            *error =
+                QCoreApplication::translate("RecordingSession", "Cannot record from \"%1\": %2")
+                    .arg(l->deviceName, reason);
             return false;
         }
     }
@@ -530,7 +547,8 @@ void RecordingSession::encode() {
     };
     auto writeFailed = [&] {
         raiseFault(EngineErrorCode::WriteFailed,
-                   QStringLiteral("Writing \"%1\" failed: %2").arg(m_path, writer.errorString()));
+                   QCoreApplication::translate("RecordingSession", "Writing \"%1\" failed: %2")
+                       .arg(m_path, writer.errorString()));
     };
     // Logged here rather than in the capture callback, which must never block.
     auto noteTrouble = [&] {
@@ -576,9 +594,11 @@ void RecordingSession::encode() {
                 const std::int64_t since =
                     std::max(silentSinceNs, first.lastDataNs.load(std::memory_order_relaxed));
                 if (now - since > std::int64_t(m_noDataTimeoutMs) * kNsPerMs) {
-                    raiseFault(EngineErrorCode::DeviceLost,
-                               QStringLiteral("The input device \"%1\" stopped delivering audio")
-                                   .arg(m_deviceName));
+                    raiseFault(
+                        EngineErrorCode::DeviceLost,
+                        QCoreApplication::translate(
+                            "RecordingSession", "The input device \"%1\" stopped delivering audio")
+                            .arg(m_deviceName));
                     m_endedByItself = true;
                     break;
                 }
@@ -637,8 +657,9 @@ bool RecordingSession::takeFrom(Leg& leg, std::vector<char>& chunk, std::size_t 
     const std::size_t n = leg.ring->pop(chunk.data(), frames);
     leg.consumed += std::int64_t(n);
     if (!leg.converter.convert(chunk.data(), std::int64_t(n), out, outFrames)) {
-        raiseFault(EngineErrorCode::WriteFailed,
-                   QStringLiteral("Converting the input audio failed"));
+        raiseFault(
+            EngineErrorCode::WriteFailed,
+            QCoreApplication::translate("RecordingSession", "Converting the input audio failed"));
         return false;
     }
     return true;
@@ -647,7 +668,8 @@ bool RecordingSession::takeFrom(Leg& leg, std::vector<char>& chunk, std::size_t 
 bool RecordingSession::writeOut(const std::int16_t* frames, std::int64_t count) {
     if (count <= 0 || m_writer->write(frames, count)) return true;
     raiseFault(EngineErrorCode::WriteFailed,
-               QStringLiteral("Writing \"%1\" failed: %2").arg(m_path, m_writer->errorString()));
+               QCoreApplication::translate("RecordingSession", "Writing \"%1\" failed: %2")
+                   .arg(m_path, m_writer->errorString()));
     return false;
 }
 
@@ -801,7 +823,8 @@ void RecordingSession::finishFile() {
     // Finish whatever happened: after a failure the file keeps as much as could be written.
     if (!m_writer->finish()) {
         m_finishError =
-            QStringLiteral("Finishing \"%1\" failed: %2").arg(m_path, m_writer->errorString());
+            QCoreApplication::translate("RecordingSession", "Finishing \"%1\" failed: %2")
+                .arg(m_path, m_writer->errorString());
         qCWarning(lcRecording).noquote() << m_finishError;
     }
     const std::int64_t dropped = framesDropped();
@@ -855,11 +878,13 @@ RecordingOutcome RecordingSession::describe(bool started, const QString& startEr
     if (fault) why << fault.text;
     if (!m_finishError.isEmpty() && m_finishError != fault.text) why << m_finishError;
     if (out.framesDropped > 0)
-        why << QStringLiteral(
+        why << QCoreApplication::translate(
+                   "RecordingSession",
                    "%1 s of captured audio were dropped because the recording fell behind")
                    .arg(double(out.framesDropped) / rate, 0, 'f', 1);
     if (out.framesLost > 0)
-        why << QStringLiteral("%1 s of audio never arrived from the input")
+        why << QCoreApplication::translate("RecordingSession",
+                                           "%1 s of audio never arrived from the input")
                    .arg(double(out.framesLost) / rate, 0, 'f', 1);
     out.error = why.join(QStringLiteral("; "));
     if (out.rescued) qCWarning(lcRecording) << "Recording was rescued to" << out.path;
