@@ -2,6 +2,8 @@
 // from ToneMic (or the input VOSPA_RECORD_INPUT names); then waits for a signal. Reports on
 // standard output what the device list shows and when the recording runs. Usage:
 // window_record_child <data folder> <destination> <format index> [record|idle]
+// VOSPA_WINDOW_STATE=minimised shows the window minimised; VOSPA_CHILD_QUIET=1 stops reporting
+// the device list once the take runs (for benchmarks, which measure the window alone).
 #include "Dialogs.h"
 #include "SignalBridge.h"
 #include "TfrmVospaRecorder.h"
@@ -28,7 +30,11 @@ int main(int argc, char** argv) {
                      [&window] { window.close(); });
     window.form().edtDestination->setText(QString::fromLocal8Bit(argv[2]));
     window.form().cmdformat->setCurrentIndex(QByteArray(argv[3]).toInt());
-    window.show();
+    if (qEnvironmentVariable("VOSPA_WINDOW_STATE") == QLatin1String("minimised"))
+        window.showMinimized();
+    else
+        window.show();
+    const bool quiet = qEnvironmentVariable("VOSPA_CHILD_QUIET") == QLatin1String("1");
 
     // What the device list shows, each time it changes: "devices <count> selected <name> start
     // <0|1>", for tests that change the sound server under the window.
@@ -48,7 +54,10 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
         // The engine learns the inputs in the background: record once the tone is listed.
-        if (!record || started) return;
+        if (!record || started) {
+            if (started && quiet) watch.stop();
+            return;
+        }
         const QString input = qEnvironmentVariableIsEmpty("VOSPA_RECORD_INPUT")
                                   ? QStringLiteral("ToneMic")
                                   : qEnvironmentVariable("VOSPA_RECORD_INPUT");
