@@ -17,6 +17,8 @@ test_pkgs=(
     ffmpeg sqlite3 procps time
     desktop-file-utils appstream
     dbus
+    # The accessibility test: the real window on a virtual display, read over AT-SPI.
+    xvfb xdotool at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 # Building the Debian package (scripts/package.sh) and checking it.
 package_pkgs=(dpkg-dev lintian gzip)
