@@ -12,6 +12,8 @@
 #include "SettingsSaver.h"
 #include "SingleInstance.h"
 #include "icons/Icons.h"
+#include "widgets/Accessibility.h"
+#include "widgets/Announcer.h"
 #include "widgets/ImageList.h"
 #include "widgets/LevelMeter.h"
 #include "widgets/Tag.h"
@@ -28,6 +30,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
@@ -246,6 +249,7 @@ TfrmVospaRecorder::TfrmVospaRecorder(WindowServices services, QWidget* parent)
     connect(m_control.get(), &RecordingController::partLost, this, [this](const QString& text) {
         m_recordingLine = text;
         updateInputNotice();
+        stbAnnounce->announce(firstSentence(text));
         m_dialogs->notice(this, warningTitle(), text);
     });
     connect(m_control.get(), &RecordingController::historyChanged, this,
@@ -376,6 +380,9 @@ void TfrmVospaRecorder::fillStaticContent() {
     btnPreviewStop->setAutoRaise(true);
     btnPreviewStop->hide();
     ui.stbMain->addPermanentWidget(btnPreviewStop);
+    stbAnnounce = new Announcer(ui.stbMain);
+    stbAnnounce->setObjectName(QStringLiteral("stbAnnounce"));
+    ui.stbMain->addPermanentWidget(stbAnnounce);
     tmrPreview = new QTimer(this);
     tmrPreview->setInterval(1000);
     // Keys of the preview, on the Recent page while one plays: a text field there (a rename)
@@ -657,15 +664,20 @@ void TfrmVospaRecorder::writeSettings() {
 
 void TfrmVospaRecorder::btnMoreClick(QObject*) {
     if (tagOf(ui.btnMore) == 0) {
+        // The focus never stays on a control that is folded away: the window takes it (the
+        // upper half's buttons take no focus).
+        const bool focusFoldedAway = ui.gbSecond->isAncestorOf(QApplication::focusWidget());
         setClientHeight(ui.gbMain->contentsRect().height() +
                         2 * ui.stbMain->contentsRect().height() + 5);
         ui.gbSecond->hide();
+        if (focusFoldedAway) setFocus(Qt::OtherFocusReason);
         setTag(ui.btnMore, 1);
     } else {
         setClientHeight(ui.gbMain->height() + ui.ribbon->height() + ui.stbMain->height() + 370);
         ui.gbSecond->show();
         setTag(ui.btnMore, 0);
     }
+    a11y::setExpanded(ui.btnMore, tagOf(ui.btnMore) == 0);
     scheduleSettingsSave();
 }
 
@@ -689,14 +701,31 @@ void TfrmVospaRecorder::cmbSkinPropertiesChange(QObject*) {
 
 void TfrmVospaRecorder::applyAccentColours() {
     const QColor c = accentColor(ui.ribbon->ColorSchemeAccent());
+    // Where text meets the accent (white text on it, or captions in it) a darker shade of it
+    // where the accent itself is too light to read against.
+    const QColor forText = accentTextColor(ui.ribbon->ColorSchemeAccent());
     ui.stbMain->setStyleSheet(
         QStringLiteral("QStatusBar { background: %1; color: white; } QStatusBar QLabel { color: "
                        "white; }")
-            .arg(c.name()));
+            .arg(forText.name()));
     for (GalleryGroup* g :
          {ui.grpRecent, ui.dxRibbonBackstageViewGalleryGroup3,
           ui.dxRibbonBackstageViewGalleryGroup4, ui.dxRibbonBackstageViewGalleryGroup5})
-        g->setAccentColor(c);
+        g->setAccentColor(forText);
+    // The lists and the read-only texts have no edges; a frame in the accent shows which of them
+    // has the keyboard focus (a transparent one keeps their size the same without it).
+    const struct {
+        QWidget* widget;
+        const char* type;
+    } framed[] = {{ui.grpRecent->list(), "QListWidget"},
+                  {ui.dxRibbonBackstageViewGalleryGroup5->list(), "QListWidget"},
+                  {ui.cxMemo2, "QPlainTextEdit"},
+                  {ui.cxRichEdit2, "QTextEdit"},
+                  {ui.cxRichEdit3, "QTextEdit"}};
+    for (const auto& f : framed)
+        f.widget->setStyleSheet(QStringLiteral("%1 { border: 2px solid transparent; } "
+                                               "%1:focus { border: 2px solid %2; }")
+                                    .arg(QLatin1String(f.type), forText.name()));
     ui.tsopenfolder->setAccentColor(c);
     ui.aiload->setColor(c);
     if (lvlMeter) lvlMeter->setColor(c);
@@ -848,6 +877,7 @@ void TfrmVospaRecorder::onTakeStarted(const StartResult& started) {
         if (started.deviceGone) refillDevices();
         // A take started by the timer or the command line fails unseen unless told outside.
         noticeOutside({firstSentence(started.warning), QString(), QString()});
+        stbAnnounce->announce(firstSentence(started.warning));
         if (!started.warning.isEmpty()) warn(started.warning);
         return;
     }
@@ -855,6 +885,7 @@ void TfrmVospaRecorder::onTakeStarted(const StartResult& started) {
     ui.lblFileInfo->setText(tr("Filename : ") + splitRecordPath(recFileName).fil);
     const QString inputs = recorder->recordingInputs();
     m_recordingLine = inputs.isEmpty() ? QString() : tr("Recording ") + inputs;
+    stbAnnounce->announce(tr("Recording started"));
     updateInputNotice();
     if (!started.warning.isEmpty()) warn(started.warning);
 }
@@ -869,6 +900,7 @@ void TfrmVospaRecorder::btnPauseClick(QObject*) {
         }
         ui.aiload->setActive(false);
         ui.btnPause->setText(tr("Resume"));
+        stbAnnounce->announce(tr("Recording paused"));
         tmrDur->stop();
         tmrStopAfter->stop();
         setTag(ui.btnPause, 1);
@@ -881,6 +913,7 @@ void TfrmVospaRecorder::btnPauseClick(QObject*) {
         }
         ui.aiload->setActive(true);
         ui.btnPause->setText(tr("Pause"));
+        stbAnnounce->announce(tr("Recording resumed"));
         tmrDur->start();
         setTag(ui.btnPause, 0);
         startLevelWatch(false);
@@ -958,12 +991,14 @@ void TfrmVospaRecorder::onTakeStopped(const StopResult& stopped) {
     // Told before the window's own box, which would take the focus.
     if (stopped.saved) {
         const QFileInfo file(stopped.path);
-        noticeOutside({tr("Recording saved: %1 (%2)")
-                           .arg(file.fileName(), RecordDetails::lengthText(stopped.frames * 1000 /
-                                                                           formats::kSampleRate)),
+        const QString length =
+            RecordDetails::lengthText(stopped.frames * 1000 / formats::kSampleRate);
+        noticeOutside({tr("Recording saved: %1 (%2)").arg(file.fileName(), length),
                        firstSentence(stopped.warning), file.path()});
+        stbAnnounce->announce(tr("Saved %1, %2").arg(file.fileName(), length));
     } else {
         noticeOutside({firstSentence(stopped.warning), QString(), QString()});
+        stbAnnounce->announce(firstSentence(stopped.warning));
     }
     m_recordingLine.clear();
     updateInputNotice();
@@ -1052,6 +1087,7 @@ void TfrmVospaRecorder::tmrLevelTimer() {
         const int forName = room - fm.horizontalAdvance(pattern.arg(QString()));
         stbSilence->setText(
             pattern.arg(fm.elidedText(device, Qt::ElideMiddle, std::max(forName, 40))));
+        if (stbSilence->isHidden()) stbAnnounce->announce(pattern.arg(device));
         stbSilence->show();
     } else {
         stbSilence->hide();
@@ -1101,6 +1137,14 @@ void TfrmVospaRecorder::changeEvent(QEvent* event) {
 
 bool TfrmVospaRecorder::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && watched == windowHandle()) updateSight();
+    if (event->type() == QEvent::KeyPress && watched == ui.grpRecent->list()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !ui.grpRecent->isEditing() &&
+            ui.grpRecent->checkedIndex() >= 0) {
+            ui.btnopen->trigger();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -1168,6 +1212,8 @@ void TfrmVospaRecorder::bindKeysAndNames() {
         {ui.btnrecord, QKeySequence(Qt::CTRL | Qt::Key_R), tr("Start recording")},
         {ui.btnPause, QKeySequence(Qt::CTRL | Qt::Key_P), tr("Pause or resume the recording")},
         {ui.btnstop, QKeySequence(Qt::CTRL | Qt::Key_S), tr("Stop and save the recording")},
+        {ui.btnMore, QKeySequence(Qt::CTRL | Qt::Key_M),
+         tr("Shows or hides the lower half of the window")},
     };
     for (const auto& k : keys) {
         auto* shortcut = new QShortcut(k.key, this);
@@ -1181,23 +1227,24 @@ void TfrmVospaRecorder::bindKeysAndNames() {
         button->setAccessibleDescription(button->toolTip());
     }
 
-    // Names a screen reader speaks for controls whose own text does not say what they are.
+    // Names a screen reader speaks for controls whose own text does not say what they are. The
+    // buttons and the labels whose text changes (the file name, the duration, the clock, the
+    // status line's notes) are named by that text, so a change is heard; a description says what
+    // they are.
     const struct {
         QWidget* widget;
         QString name;
         QString description;
     } names[] = {
-        {ui.btnrecord, tr("Start"), {}},
-        {ui.btnPause, tr("Pause"), {}},
-        {ui.btnstop, tr("Stop"), {}},
-        {ui.btnMore, tr("More"), tr("Shows or hides the lower half of the window")},
-        {ui.lblFileInfo, tr("File name of the recording"), {}},
-        {ui.lbldur, tr("Duration of the recording"), {}},
+        {ui.lblFileInfo, {}, tr("File name of the recording")},
+        {ui.lbldur, {}, tr("Duration of the recording")},
         {ui.aiload, tr("Recording activity"), {}},
         {lvlMeter, tr("Input level"), tr("Left and right input peaks while recording")},
         {ui.cxPageControl2, tr("Pages"), {}},
         {ui.bvgcRecent, tr("Recent Records"),
          tr("Double-click a record to preview it; right-click for more")},
+        {ui.grpRecent->list(), tr("Recent Records"),
+         tr("Enter previews the record; Shift+F10 or the Menu key opens its commands")},
         {ui.cmbSkin, tr("Skin"), tr("Colour accent of the window")},
         {ui.tsopenfolder, tr("Open output Folder on Complete"), {}},
         {ui.cmbDevice, tr("Input Device"), tr("The input to record from")},
@@ -1207,23 +1254,45 @@ void TfrmVospaRecorder::bindKeysAndNames() {
         {ui.btnFolder, tr("Change Folder"), {}},
         {ui.btnDonate, tr("Donate"), {}},
         {ui.stbMain, tr("Status"), {}},
-        {stbPanel0, tr("Date and time"), {}},
-        {stbSilence, tr("Silence warning"), {}},
-        {stbInput, tr("Input device state"), {}},
-        {stbSaving, tr("Saving state"), {}},
-        {stbPreview, tr("Preview"), {}},
+        {stbPanel0, {}, tr("Date and time")},
+        {stbSilence, {}, tr("Silence warning")},
+        {stbInput, {}, tr("Input device state")},
+        {stbSaving, {}, tr("Saving state")},
+        {stbPreview, {}, tr("Preview")},
         {btnPreviewStop, tr("Stop the preview"), {}},
-        {stbNotice, tr("Notice"), {}},
+        {stbNotice, {}, tr("Notice")},
         {ui.edtStopAfter, tr("Stop after"),
          tr("The length, in hours and minutes, after which a recording ends")},
         {ui.edtStartAt, tr("Start at"), tr("The time of day at which a recording starts")},
-        {stbTimer, tr("Timer"), {}},
+        {stbTimer, {}, tr("Timer")},
         {btnUndoTrash, tr("Undo"), tr("Takes the recording back out of the trash")},
     };
     for (const auto& n : names) {
-        n.widget->setAccessibleName(n.name);
+        if (!n.name.isEmpty()) n.widget->setAccessibleName(n.name);
         if (!n.description.isEmpty()) n.widget->setAccessibleDescription(n.description);
     }
+    // Each label names the control below it, so "Input Device, combo box, ToneMic" is heard.
+    ui.cxLabel1->setBuddy(ui.cmbSkin);
+    ui.cxLabel9->setBuddy(ui.cmbDevice);
+    ui.cxLabel11->setBuddy(ui.cmdformat);
+    ui.cxLabel10->setBuddy(ui.edtDestination);
+
+    // The record commands from the keyboard: the menu for the checked record at its place, and
+    // Enter previews it (a double-click's work).
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        auto* shortcut = new QShortcut(key, ui.bvgcRecent);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            QListWidget* list = ui.grpRecent->list();
+            const int checked = ui.grpRecent->checkedIndex();
+            const QRect item = checked >= 0 ? list->visualItemRect(list->item(checked)) : QRect();
+            const QPoint at = item.isValid() ? item.bottomLeft() + QPoint(40, 0)
+                                             : list->viewport()->rect().center();
+            ui.rMenu->popup(list->viewport()->mapToGlobal(at));
+        });
+    }
+    ui.grpRecent->list()->installEventFilter(this);
 }
 
 void TfrmVospaRecorder::setRecordingControls() {

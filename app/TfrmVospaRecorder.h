@@ -31,6 +31,7 @@ class QToolButton;
 class QShortcut;
 class RecordDetails;
 class RecorderTray;
+class Announcer;
 
 // The folder dialog of "Change Folder": remembers the folder last chosen in it this run.
 class FolderDialog : public QObject {
@@ -104,9 +105,10 @@ public:
     QToolButton* btnUndoTrash = nullptr;  // beside that notice
     QLabel* stbPreview = nullptr;         // "Playing <name>  0:12 / 1:05" while a preview plays
     QToolButton* btnPreviewStop = nullptr;
-    QTimer* tmrPreview = nullptr;  // moves the preview's time on each second
-    QLabel* stbTimer = nullptr;    // "Recording starts at 14:30"
-    QTimer* tmrStartAt = nullptr;  // looks at the clock each second while a start is set
+    QTimer* tmrPreview = nullptr;      // moves the preview's time on each second
+    Announcer* stbAnnounce = nullptr;  // what a screen reader is told as it happens
+    QLabel* stbTimer = nullptr;        // "Recording starts at 14:30"
+    QTimer* tmrStartAt = nullptr;      // looks at the clock each second while a start is set
     QTimer* tmrLevel = nullptr;
     // About 20 level updates a second; the activity indicator repaints on the same tick.
     static constexpr int kLevelIntervalMs = 50;

@@ -1572,6 +1572,26 @@ Das Programm wird jetzt beendet......</translation>
         <source>no input to record from.</source>
         <translation>kein Eingang für die Aufnahme.</translation>
     </message>
+    <message>
+        <source>Recording started</source>
+        <translation>Aufnahme gestartet</translation>
+    </message>
+    <message>
+        <source>Recording paused</source>
+        <translation>Aufnahme angehalten</translation>
+    </message>
+    <message>
+        <source>Recording resumed</source>
+        <translation>Aufnahme fortgesetzt</translation>
+    </message>
+    <message>
+        <source>Saved %1, %2</source>
+        <translation>Gespeichert: %1, %2</translation>
+    </message>
+    <message>
+        <source>Enter previews the record; Shift+F10 or the Menu key opens its commands</source>
+        <translation>Eingabetaste hört den Eintrag vor; Umschalt+F10 oder die Menütaste öffnet seine Befehle</translation>
+    </message>
 </context>
 <context>
     <name>WavHeader</name>

@@ -1572,6 +1572,26 @@ La aplicación se cierra ahora......</translation>
         <source>no input to record from.</source>
         <translation>no hay ninguna entrada que grabar.</translation>
     </message>
+    <message>
+        <source>Recording started</source>
+        <translation>Grabación iniciada</translation>
+    </message>
+    <message>
+        <source>Recording paused</source>
+        <translation>Grabación en pausa</translation>
+    </message>
+    <message>
+        <source>Recording resumed</source>
+        <translation>Grabación reanudada</translation>
+    </message>
+    <message>
+        <source>Saved %1, %2</source>
+        <translation>Guardado: %1, %2</translation>
+    </message>
+    <message>
+        <source>Enter previews the record; Shift+F10 or the Menu key opens its commands</source>
+        <translation>Intro escucha el registro; Mayús+F10 o la tecla Menú abre sus comandos</translation>
+    </message>
 </context>
 <context>
     <name>WavHeader</name>

@@ -1572,6 +1572,26 @@ L’application va maintenant se fermer......</translation>
         <source>no input to record from.</source>
         <translation>aucune entrée à enregistrer.</translation>
     </message>
+    <message>
+        <source>Recording started</source>
+        <translation>Enregistrement démarré</translation>
+    </message>
+    <message>
+        <source>Recording paused</source>
+        <translation>Enregistrement en pause</translation>
+    </message>
+    <message>
+        <source>Recording resumed</source>
+        <translation>Enregistrement repris</translation>
+    </message>
+    <message>
+        <source>Saved %1, %2</source>
+        <translation>Sauvegardé : %1, %2</translation>
+    </message>
+    <message>
+        <source>Enter previews the record; Shift+F10 or the Menu key opens its commands</source>
+        <translation>Entrée écoute l’entrée ; Maj+F10 ou la touche Menu ouvre ses commandes</translation>
+    </message>
 </context>
 <context>
     <name>WavHeader</name>

@@ -57,6 +57,15 @@ protected:
         w.reset();
     }
 
+    // Waits until the take the window started records.
+    void waitRecording() {
+        ASSERT_TRUE(testenv::waitFor(
+            [&] {
+                return w->recordingControl()->phase() == RecordingController::Phase::Recording;
+            },
+            10000));
+    }
+
     // Lets everything the window asked of its background threads (history, file checks,
     // settings) answer.
     void settle() {

@@ -25,11 +25,6 @@ protected:
         dialogs.shown.clear();
         return w.get();
     }
-    void waitRecording() {
-        ASSERT_TRUE(testenv::waitFor(
-            [&] { return w->recordingControl()->phase() == RecordingController::Phase::Recording; },
-            10000));
-    }
     // Opens the tray's menu and clicks `action` in it, as the user does.
     void clickInMenu(QAction* action) {
         QMenu* menu = w->tray()->menu();

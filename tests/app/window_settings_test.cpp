@@ -291,7 +291,8 @@ TEST_F(SettingsWindow, EachSkinIndexGivesItsAccent) {
     w->form().cmbSkin->setCurrentIndex(-1);
     w->form().cmbSkin->setEditText(QStringLiteral("Teal"));
     EXPECT_EQ(w->form().ribbon->ColorSchemeAccent(), rcsaYellow);
-    EXPECT_TRUE(w->form().stbMain->styleSheet().contains(accentColor(rcsaYellow).name()));
+    // The status bar carries white text: the accent's shade that reads against it.
+    EXPECT_TRUE(w->form().stbMain->styleSheet().contains(accentTextColor(rcsaYellow).name()));
 }
 
 TEST_F(SettingsWindow, ClockShowsDateAndTimeInTheStatusBar) {

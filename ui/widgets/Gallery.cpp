@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "Accent.h"
 #include "icons/Icons.h"
 
 #include <QApplication>
@@ -96,22 +97,21 @@ public:
         p->save();
         const bool checked = option.state & QStyle::State_Selected;
         const bool hover = option.state & QStyle::State_MouseOver;
-        if (checked)
-            p->fillRect(option.rect, option.palette.color(QPalette::Highlight).lighter(175));
-        else if (hover)
-            p->fillRect(option.rect, option.palette.color(QPalette::Highlight).lighter(190));
+        const GalleryGroup::ItemColors colors =
+            GalleryGroup::itemColors(option.palette, checked, hover);
+        if (colors.background.isValid()) p->fillRect(option.rect, colors.background);
         const QRect r = option.rect.adjusted(6, 0, -6, 0);
         const QPixmap pix = icons::image32(index.data(kImageRole).toInt());
         if (!pix.isNull()) p->drawPixmap(r.left(), r.top() + (r.height() - 32) / 2, pix);
         QFont bold = option.font;
         bold.setBold(true);
         const QRect text = r.adjusted(40, 4, 0, -4);
-        p->setPen(option.palette.color(QPalette::WindowText));
+        p->setPen(colors.caption);
         p->setFont(bold);
         p->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
                     index.data(Qt::DisplayRole).toString());
         p->setFont(option.font);
-        p->setPen(option.palette.color(QPalette::Disabled, QPalette::WindowText));
+        p->setPen(colors.description);
         p->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                     index.data(kDescriptionRole).toString());
         p->restore();
@@ -176,6 +176,8 @@ int GalleryGroup::addItem(const QString& caption, const QString& description, in
     // view, and a rebuild adds thousands of them.
     auto* item = new QListWidgetItem(caption);
     item->setData(kDescriptionRole, description);
+    // A screen reader hears the caption, then this line ("Recorded on : ...").
+    item->setData(Qt::AccessibleDescriptionRole, description);
     item->setData(kImageRole, imageIndex);
     item->setData(kTagRole, tag);
     if (!file.isEmpty()) item->setData(kFileRole, file);
@@ -256,6 +258,20 @@ void GalleryGroup::editItem(int index, const QString& text) {
 
 bool GalleryGroup::isEditing() const {
     return static_cast<const GalleryList*>(m_list)->editing();
+}
+
+GalleryGroup::ItemColors GalleryGroup::itemColors(const QPalette& palette, bool checked,
+                                                  bool hover) {
+    ItemColors c;
+    if (checked)
+        c.background = palette.color(QPalette::Highlight).lighter(175);
+    else if (hover)
+        c.background = palette.color(QPalette::Highlight).lighter(190);
+    const QColor ground = c.background.isValid() ? c.background : palette.color(QPalette::Base);
+    c.caption = readableOn(palette.color(QPalette::WindowText), ground);
+    // The secondary line is greyer than the caption, but never too pale to read.
+    c.description = readableOn(palette.color(QPalette::Disabled, QPalette::WindowText), ground);
+    return c;
 }
 
 void GalleryGroup::setAccentColor(const QColor& color) {

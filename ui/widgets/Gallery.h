@@ -48,6 +48,15 @@ public:
     void setAccentColor(const QColor& color);
     QListWidget* list() const { return m_list; }
 
+    // How an item is drawn: its ground, its caption and its description line, each text readable
+    // on that ground (4.5:1 at least) whether the item is checked, under the pointer or neither.
+    struct ItemColors {
+        QColor background;  // invalid: the list's own
+        QColor caption;
+        QColor description;
+    };
+    static ItemColors itemColors(const QPalette& palette, bool checked, bool hover);
+
     // The file an item stands for: dragging the item out drops that file.
     void setItemFile(int index, const QString& path);
     QString itemFile(int index) const;

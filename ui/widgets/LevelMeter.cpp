@@ -1,5 +1,8 @@
 #include "LevelMeter.h"
 
+#include "Accessibility.h"
+
+#include <QAccessible>
 #include <QPainter>
 
 #include <algorithm>
@@ -8,6 +11,22 @@
 LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent) {
     m_elapsed.start();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    a11y::installInterfaces();
+}
+
+int LevelMeter::loudestDb() const {
+    const double loud = std::max(m_level[0], m_level[1]);
+    return loud < kFloorDb ? int(kFloorDb) : int(std::lround(loud));
+}
+
+void LevelMeter::tellValue() {
+    // The louder channel in whole dB, as a screen reader reads the meter; told only when it
+    // changes and only when something listens.
+    const int shown = loudestDb();
+    if (shown == m_toldDb || !QAccessible::isActive()) return;
+    m_toldDb = shown;
+    QAccessibleValueChangeEvent event(this, double(shown));
+    QAccessible::updateAccessibility(&event);
 }
 
 double LevelMeter::toDb(float linear) {
@@ -77,6 +96,7 @@ void LevelMeter::setLevels(float left, float right) {
     updateChannel(1, toDb(right), t);
     m_lastUpdate = t;
     repaintIfChanged();
+    tellValue();
 }
 
 void LevelMeter::reset() {
@@ -85,6 +105,7 @@ void LevelMeter::reset() {
     m_held = {kFloorDb - 1, kFloorDb - 1};
     m_clipAt = {-1, -1};
     repaintIfChanged();
+    tellValue();
 }
 
 void LevelMeter::paintEvent(QPaintEvent*) {

@@ -34,6 +34,9 @@ public:
     double levelDb(int channel) const { return m_level.at(std::size_t(channel)); }
     double heldPeakDb(int channel) const { return m_held.at(std::size_t(channel)); }
     bool clipLit(int channel) const;
+    // The louder channel in whole dBFS, kFloorDb when silent or idle: the meter's value as a
+    // screen reader reads it.
+    int loudestDb() const;
 
     void setColor(const QColor& color);
     // Time source, for tests: milliseconds since some fixed moment.
@@ -60,6 +63,7 @@ private:
     int barWidth() const;
     int toPixels(double db) const;
     void repaintIfChanged();
+    void tellValue();
 
     bool m_active = false;
     std::array<double, 2> m_level{kFloorDb - 1, kFloorDb - 1};
@@ -71,4 +75,5 @@ private:
     Drawn m_drawn;
     QElapsedTimer m_elapsed;
     std::function<qint64()> m_clock;
+    int m_toldDb = 1;  // the level last told to screen readers; 1: none yet
 };

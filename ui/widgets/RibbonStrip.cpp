@@ -21,7 +21,7 @@ void RibbonStrip::setColorSchemeAccent(RibbonAccent accent) {
 
 void RibbonStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), accentColor(m_accent));
+    p.fillRect(rect(), accentTextColor(m_accent));
     p.setPen(Qt::white);
     p.drawText(rect(), Qt::AlignCenter, m_caption);
 }
