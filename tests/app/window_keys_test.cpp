@@ -3,6 +3,7 @@
 
 #include "WindowFixture.h"
 
+#include "widgets/Announcer.h"
 #include "widgets/LevelMeter.h"
 
 #include <QAbstractButton>
@@ -137,6 +138,10 @@ TEST_F(KeysWindow, FiveSilentSecondsWarnWithoutStoppingAndSoundClearsTheWarning)
     advanceClock(1100);
     ASSERT_TRUE(w->stbSilence->isVisible());
     EXPECT_TRUE(w->stbSilence->text().contains(w->form().cmbDevice->currentText()));
+    // A screen reader hears it as it appears.
+    EXPECT_EQ(w->stbAnnounce->lastAnnouncement(),
+              QStringLiteral("No sound from \"%1\": muted or wrong input?")
+                  .arg(w->form().cmbDevice->currentText()));
     EXPECT_TRUE(dialogs.shown.isEmpty()) << "the warning is not a box";
     EXPECT_TRUE(w->isRecording());
 
