@@ -1,6 +1,7 @@
 #include "DesktopNotifier.h"
 
 #include "AppLogging.h"
+#include "DetachedTask.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -8,28 +9,49 @@
 #include <QGuiApplication>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 }  // namespace
 
+DesktopNotifier::DesktopNotifier(QObject* parent) : Notifier(parent) {}
+
 DesktopNotifier::DesktopNotifier(const QDBusConnection& bus, QObject* parent)
     : Notifier(parent), m_bus(bus) {}
+
+DesktopNotifier::~DesktopNotifier() = default;
 
 void DesktopNotifier::subscribe() {
     if (m_subscribed) return;
     m_subscribed = true;
     // The service announces every notice's actions and closing to all its clients; only our
-    // own ids are acted on.
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                  SLOT(onActionInvoked(uint, QString)));
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                  SLOT(onClosed(uint, uint)));
+    // own ids are acted on. No sender is named: naming the service would make Qt ask the bus for
+    // its owner, a call that waits.
+    m_bus->connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                   SLOT(onActionInvoked(uint, QString)));
+    m_bus->connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                   SLOT(onClosed(uint, uint)));
 }
 
 void DesktopNotifier::notify(const DesktopNotice& notice) {
-    if (!m_bus.isConnected()) {
+    if (m_bus) return send(notice);
+    m_waiting.append(notice);
+    if (m_connect) return;
+    m_connect = std::make_unique<DetachedTasks>();
+    m_connect->run<QDBusConnection>([] { return QDBusConnection::sessionBus(); },
+                                    [this](QDBusConnection bus) {
+                                        m_bus = bus;
+                                        const QList<DesktopNotice> waiting =
+                                            std::exchange(m_waiting, {});
+                                        for (const DesktopNotice& n : waiting) send(n);
+                                    });
+}
+
+void DesktopNotifier::send(const DesktopNotice& notice) {
+    if (!m_bus->isConnected()) {
         qCDebug(lcApp) << "no session bus: notice not shown:" << notice.summary;
         return;
     }
@@ -44,7 +66,7 @@ void DesktopNotifier::notify(const DesktopNotice& notice) {
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << tr("Vospa Audio Recorder") << uint(0) << desktopEntry << notice.summary << notice.body
          << actions << hints << int(-1);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call), this);
     const QString folder = notice.folder;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, folder](QDBusPendingCallWatcher* w) {

@@ -2,8 +2,14 @@
 
 #include <QDBusConnection>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <memory>
+#include <optional>
+
+class DetachedTasks;
 
 // A notice for the user while the window is not in front: "Recording saved: ...", or what went
 // wrong. With a folder, the notice offers to show it.
@@ -34,8 +40,11 @@ class DesktopNotifier : public Notifier {
     Q_OBJECT
 
 public:
-    explicit DesktopNotifier(const QDBusConnection& bus = QDBusConnection::sessionBus(),
-                             QObject* parent = nullptr);
+    // On the session bus, found in the background at the first notice: connecting to the bus is
+    // a round trip the window does not wait for.
+    explicit DesktopNotifier(QObject* parent = nullptr);
+    explicit DesktopNotifier(const QDBusConnection& bus, QObject* parent = nullptr);
+    ~DesktopNotifier() override;
 
     void notify(const DesktopNotice& notice) override;
 
@@ -48,8 +57,11 @@ private slots:
 
 private:
     void subscribe();
+    void send(const DesktopNotice& notice);
 
-    QDBusConnection m_bus;
+    std::optional<QDBusConnection> m_bus;
+    std::unique_ptr<DetachedTasks> m_connect;  // finds the session bus
+    QList<DesktopNotice> m_waiting;            // notices given before the bus was found
     bool m_subscribed = false;
     // Notices still on screen that offer a folder, by the service's id.
     QHash<uint, QString> m_folders;

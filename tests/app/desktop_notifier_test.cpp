@@ -144,6 +144,22 @@ TEST_F(NotifierTest, SavedTakeOffersItsFolderAndAnswersOnlyItsOwnNotices) {
     EXPECT_EQ(wanted[1][0].toString(), QStringLiteral("/music/other"));
 }
 
+// As the window makes it: the session bus is found in the background, and notices given
+// meanwhile are shown once it is, in their order.
+TEST_F(NotifierTest, TheSessionBusIsFoundInTheBackgroundAndEarlyNoticesWait) {
+    serve();
+    // Each test runs in a process of its own: this is the first use of the session bus here.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    DesktopNotifier notifier;
+    notifier.notify({QStringLiteral("first"), QString(), QString()});
+    notifier.notify({QStringLiteral("second"), QString(), QStringLiteral("/music")});
+    ASSERT_TRUE(testenv::waitFor([&] { return fake.calls.size() == 2; }, 5000));
+    EXPECT_EQ(fake.calls[0].summary, QStringLiteral("first"));
+    EXPECT_EQ(fake.calls[1].summary, QStringLiteral("second"));
+    notifier.notify({QStringLiteral("third"), QString(), QString()});
+    ASSERT_TRUE(testenv::waitFor([&] { return fake.calls.size() == 3; }, 5000));
+}
+
 TEST_F(NotifierTest, AFaultOffersNothingToClick) {
     serve();
     DesktopNotifier notifier(client());

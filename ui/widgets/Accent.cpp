@@ -1,6 +1,7 @@
 #include "Accent.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 QColor accentColor(RibbonAccent accent) {
@@ -55,5 +56,13 @@ QColor readableOn(const QColor& color, const QColor& against) {
 }
 
 QColor accentTextColor(RibbonAccent accent) {
-    return readableOn(accentColor(accent), Qt::white);
+    // Worked out once per accent: the title strip asks at every paint.
+    static const auto shades = [] {
+        std::array<QColor, rcsaPurple + 1> a;
+        for (int i = 0; i <= rcsaPurple; ++i)
+            a[std::size_t(i)] = readableOn(accentColor(RibbonAccent(i)), Qt::white);
+        return a;
+    }();
+    const int i = int(accent);
+    return i >= 0 && i <= rcsaPurple ? shades[std::size_t(i)] : accentColor(accent);
 }

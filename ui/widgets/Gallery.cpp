@@ -260,9 +260,10 @@ bool GalleryGroup::isEditing() const {
     return static_cast<const GalleryList*>(m_list)->editing();
 }
 
-GalleryGroup::ItemColors GalleryGroup::itemColors(const QPalette& palette, bool checked,
-                                                  bool hover) {
-    ItemColors c;
+namespace {
+
+GalleryGroup::ItemColors workOutItemColors(const QPalette& palette, bool checked, bool hover) {
+    GalleryGroup::ItemColors c;
     if (checked)
         c.background = palette.color(QPalette::Highlight).lighter(175);
     else if (hover)
@@ -272,6 +273,21 @@ GalleryGroup::ItemColors GalleryGroup::itemColors(const QPalette& palette, bool 
     // The secondary line is greyer than the caption, but never too pale to read.
     c.description = readableOn(palette.color(QPalette::Disabled, QPalette::WindowText), ground);
     return c;
+}
+
+}  // namespace
+
+GalleryGroup::ItemColors GalleryGroup::itemColors(const QPalette& palette, bool checked,
+                                                  bool hover) {
+    // Every item's paint asks; the answer changes only with the palette (GUI thread only).
+    static qint64 cachedFor = -1;
+    static ItemColors cached[2][2];
+    if (palette.cacheKey() != cachedFor) {
+        for (int k = 0; k < 2; ++k)
+            for (int h = 0; h < 2; ++h) cached[k][h] = workOutItemColors(palette, k, h);
+        cachedFor = palette.cacheKey();
+    }
+    return cached[checked ? 1 : 0][hover ? 1 : 0];
 }
 
 void GalleryGroup::setAccentColor(const QColor& color) {
