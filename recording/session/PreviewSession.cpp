@@ -131,7 +131,7 @@ std::unique_ptr<PlaybackDecoder> openForPlayback(PreviewSession* session, const 
     std::unique_ptr<PlaybackDecoder> decoder = PlaybackDecoder::open(path, &error);
     if (!decoder) {
         qCWarning(lcRecording).noquote() << "Preview of" << path << "did not start:" << error;
-        emit session->ended(session->id(), int(EngineErrorCode::PlaybackNotStarted), error);
+        session->reportEnd(int(EngineErrorCode::PlaybackNotStarted), error);
         return decoder;
     }
     decoder->setClock(session->clockShared());
@@ -145,7 +145,6 @@ std::unique_ptr<PlaybackDecoder> openForPlayback(PreviewSession* session, const 
 // that fails ends the session like a failed playback.
 void runPlayback(OwnedThread& thread, PreviewSession* session, const QAudioDevice& output,
                  const QString& path) {
-    const quint64 id = session->id();
     thread.reportStart();
     QString error;
     const int notStarted = int(EngineErrorCode::PlaybackNotStarted);
@@ -153,19 +152,18 @@ void runPlayback(OwnedThread& thread, PreviewSession* session, const QAudioDevic
     if (!decoder) return;
     if (output.isNull()) {
         qCWarning(lcRecording) << "Preview did not start: there is no audio output device";
-        emit session->ended(
-            id, notStarted,
-            QCoreApplication::translate("PreviewSession", "There is no audio output device"));
+        session->reportEnd(notStarted, QCoreApplication::translate(
+                                           "PreviewSession", "There is no audio output device"));
         return;
     }
-    PlaybackWorker worker([session, id](bool failed, const QString& text) {
-        emit session->ended(id, failed ? int(EngineErrorCode::PlaybackFailed) : 0, text);
+    PlaybackWorker worker([session](bool failed, const QString& text) {
+        session->reportEnd(failed ? int(EngineErrorCode::PlaybackFailed) : 0, text);
     });
     QObject::connect(session, &PreviewSession::suspendRequested, &worker, &PlaybackWorker::suspend);
     QObject::connect(session, &PreviewSession::resumeRequested, &worker, &PlaybackWorker::resume);
     if (!worker.start(output, std::move(decoder), &error)) {
         qCWarning(lcRecording).noquote() << "Preview did not start:" << error;
-        emit session->ended(id, notStarted, error);
+        session->reportEnd(notStarted, error);
         return;
     }
     qCDebug(lcRecording) << "Playing" << path << "to" << output.description();
@@ -174,6 +172,20 @@ void runPlayback(OwnedThread& thread, PreviewSession* session, const QAudioDevic
 }
 
 PreviewSession::PreviewSession(quint64 id) : m_id(id), m_clock(std::make_shared<PlaybackClock>()) {}
+
+PreviewSession::Ending PreviewSession::ending() const {
+    std::lock_guard lock(m_endingLock);
+    return m_ending.value_or(Ending());
+}
+
+void PreviewSession::reportEnd(int code, const QString& text) {
+    {
+        std::lock_guard lock(m_endingLock);
+        if (m_ending) return;
+        m_ending = Ending{code, text};
+    }
+    emit ended();
+}
 
 std::int64_t PreviewSession::positionMs() const {
     return m_clock->playedFrames.load() * 1000 / PlaybackDecoder::kSampleRate;
@@ -216,7 +228,6 @@ void PreviewSession::start() {
 // stops it at once, in whatever wait it is.
 void runPulsePlayback(OwnedThread& thread, PreviewSession* session, PulsePlaybackControl& control,
                       const QString& path) {
-    const quint64 id = session->id();
     thread.reportStart();
     std::unique_ptr<PlaybackDecoder> decoder = openForPlayback(session, path);
     if (!decoder) return;
@@ -226,14 +237,14 @@ void runPulsePlayback(OwnedThread& thread, PreviewSession* session, PulsePlaybac
     switch (end.kind) {
         case PulsePlaybackEnd::Kind::Played:
             qCDebug(lcRecording) << "Preview of" << path << "played to its end";
-            emit session->ended(id, 0, QString());
+            session->reportEnd(0, QString());
             break;
         case PulsePlaybackEnd::Kind::NotStarted: {
             const QString text = QCoreApplication::translate("PreviewSession",
                                                              "The sound output could not start: %1")
                                      .arg(end.reason);
             qCWarning(lcRecording).noquote() << "Preview did not start:" << text;
-            emit session->ended(id, int(EngineErrorCode::PlaybackNotStarted), text);
+            session->reportEnd(int(EngineErrorCode::PlaybackNotStarted), text);
             break;
         }
         case PulsePlaybackEnd::Kind::Failed: {
@@ -241,7 +252,7 @@ void runPulsePlayback(OwnedThread& thread, PreviewSession* session, PulsePlaybac
                 QCoreApplication::translate("PreviewSession", "Playing \"%1\" failed: %2")
                     .arg(path, end.reason);
             qCWarning(lcRecording).noquote() << text;
-            emit session->ended(id, int(EngineErrorCode::PlaybackFailed), text);
+            session->reportEnd(int(EngineErrorCode::PlaybackFailed), text);
             break;
         }
         case PulsePlaybackEnd::Kind::Stopped:

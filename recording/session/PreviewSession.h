@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class OwnedThread;
 struct PlaybackClock;
@@ -52,10 +54,22 @@ public:
                                                                QString* error);
 #endif
 
+    // How the preview ended: 0 when the file played to its end, EngineErrorCode::PlaybackNotStarted
+    // when it could not be played, PlaybackFailed when its output failed.
+    struct Ending {
+        int code = 0;
+        QString text;
+    };
+    // After ended(): how. The first end told is the one kept.
+    Ending ending() const;
+    // From the playback thread: keeps how the preview ended and emits ended().
+    void reportEnd(int code, const QString& text);
+
 signals:
-    // Emitted from the playback thread when the file played to its end (code 0), could not be
-    // played (EngineErrorCode::PlaybackNotStarted) or its output failed (PlaybackFailed).
-    void ended(quint64 id, int code, const QString& text);
+    // From the playback thread, with nothing in it: what there is to tell waits in ending(),
+    // behind a lock the thread checker sees, and no argument made on the playback thread is
+    // read on the owner's.
+    void ended();
 
     // To the playback thread: through its event loop with Qt Multimedia; on the sound server,
     // whose thread runs none, straight to the playback's own controls.
@@ -67,5 +81,7 @@ private:
 
     const quint64 m_id;
     const std::shared_ptr<PlaybackClock> m_clock;
+    mutable std::mutex m_endingLock;
+    std::optional<Ending> m_ending;
     std::unique_ptr<OwnedThread> m_thread;
 };

@@ -427,12 +427,17 @@ bool RecorderEngine::startRecording() {
     QString error;
     auto session = RecordingSession::create(std::move(params), &error);
     if (!session) return fail(error);
-    connect(session.get(), &RecordingSession::started, this, &RecorderEngine::onRecordingStarted,
-            Qt::QueuedConnection);
-    connect(session.get(), &RecordingSession::finished, this, &RecorderEngine::onRecordingFinished,
-            Qt::QueuedConnection);
-    connect(session.get(), &RecordingSession::sideLost, this, &RecorderEngine::onSideLost,
-            Qt::QueuedConnection);
+    // The id is taken here, on this thread: a session's news may arrive after the next one began.
+    const quint64 id = session->id();
+    connect(
+        session.get(), &RecordingSession::started, this, [this, id] { onRecordingStarted(id); },
+        Qt::QueuedConnection);
+    connect(
+        session.get(), &RecordingSession::finished, this, [this, id] { onRecordingFinished(id); },
+        Qt::QueuedConnection);
+    connect(
+        session.get(), &RecordingSession::sideLost, this, [this, id] { onSideLost(id); },
+        Qt::QueuedConnection);
     session->start();
     m_recording = std::move(session);
     m_recordingInputs = inputs;
@@ -463,8 +468,9 @@ bool RecorderEngine::startPreview() {
         session = PreviewSession::create(m_nextId++, QMediaDevices::defaultAudioOutput(),
                                          m_playPath, &error);
     if (!session) return fail(error);
-    connect(session.get(), &PreviewSession::ended, this, &RecorderEngine::onPreviewEnded,
-            Qt::QueuedConnection);
+    connect(
+        session.get(), &PreviewSession::ended, this,
+        [this, id = session->id()] { onPreviewEnded(id); }, Qt::QueuedConnection);
     // Started only now that ended() is connected: a file that cannot be opened ends the preview
     // at once.
     session->start();
@@ -576,8 +582,13 @@ void RecorderEngine::onRecordingFinished(quint64 id) {
     }
 }
 
-void RecorderEngine::onSideLost(quint64 id, int side, const QString& reason) {
+void RecorderEngine::onSideLost(quint64 id) {
     if (!m_recording || m_recording->id() != id) return;
+    for (const RecordingSession::LostSide& lost : m_recording->takeLostSides())
+        tellSideLost(lost.side, lost.reason);
+}
+
+void RecorderEngine::tellSideLost(int side, const QString& reason) {
     qCDebug(lcRecording).noquote() << "Mixed take goes on without side" << side << ":" << reason;
     emit recordingPartLost(
         side == 0 ? QCoreApplication::translate(
@@ -595,10 +606,11 @@ void RecorderEngine::endPreview() {
     setState(State::FileOpen);
 }
 
-void RecorderEngine::onPreviewEnded(quint64 id, int code, const QString& text) {
+void RecorderEngine::onPreviewEnded(quint64 id) {
     if (!m_preview || m_preview->id() != id) return;
+    const PreviewSession::Ending ending = m_preview->ending();
     endPreview();
-    if (code != 0) emit engineError(code, text);
+    if (ending.code != 0) emit engineError(ending.code, ending.text);
     emit playbackEnded();
 }
 

@@ -116,9 +116,10 @@ private:
 
     void onRecordingStarted(quint64 id);
     void onRecordingFinished(quint64 id);
-    void onPreviewEnded(quint64 id, int code, const QString& text);
+    void onPreviewEnded(quint64 id);
     void onInputsChanged();
-    void onSideLost(quint64 id, int side, const QString& reason);
+    void onSideLost(quint64 id);
+    void tellSideLost(int side, const QString& reason);
 
     // The backend's inputs with the mix entry among them.
     QList<CaptureDevice> listedInputs();

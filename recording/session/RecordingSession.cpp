@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -422,7 +423,7 @@ void RecordingSession::run(OwnedThread& thread) {
                 QCoreApplication::translate("RecordingSession", "Cannot create \"%1\"").arg(m_path);
         qCWarning(lcRecording).noquote() << "Recording did not start:" << error;
         m_outcome = describe(false, error, existed);
-        emit finished(m_id);
+        emit finished();
         return;
     }
     if (!m_rescueFolder.isEmpty()) m_writer->setRescueFolder(m_rescueFolder);
@@ -461,14 +462,14 @@ void RecordingSession::run(OwnedThread& thread) {
             qCWarning(lcRecording).noquote() << "Recording did not start:" << error;
         m_over.store(true, std::memory_order_release);
         m_outcome = describe(false, error, false);
-        emit finished(m_id);
+        emit finished();
         return;
     }
-    emit started(m_id);
+    emit started();
 
     encode();
     finishFile();
-    emit finished(m_id);
+    emit finished();
 }
 
 bool RecordingSession::startCapture(QString* error) {
@@ -770,8 +771,17 @@ void RecordingSession::noticeLostSides() {
                    "Recording from \"%1\" ended (%2); the take goes on with the other "
                    "input")
                    .arg(leg->deviceName, leg->goneReason);
-        emit sideLost(m_id, leg->index, leg->goneReason);
+        {
+            std::lock_guard lock(m_lostLock);
+            m_lost.push_back(LostSide{leg->index, leg->goneReason});
+        }
+        emit sideLost();
     }
+}
+
+std::vector<RecordingSession::LostSide> RecordingSession::takeLostSides() {
+    std::lock_guard lock(m_lostLock);
+    return std::exchange(m_lost, {});
 }
 
 void RecordingSession::finishFile() {

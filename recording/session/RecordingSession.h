@@ -153,14 +153,25 @@ public:
     // source that reports the loss itself.
     void checkDevice();
 
+    // Of two mixed inputs, one that stopped delivering for good while the take goes on with the
+    // other: `side` 0 is the first, 1 the second.
+    struct LostSide {
+        int side = 0;
+        QString reason;
+    };
+    // After sideLost(): the sides lost since the last call, each told once.
+    std::vector<LostSide> takeLostSides();
+
+    // The signals come from the session thread and carry nothing: what they tell waits behind
+    // the session's own locks, which the thread checker sees, and no argument made on the session
+    // thread is read on the owner's.
 signals:
-    // From the session thread: the capture runs and the file is made.
-    void started(quint64 id);
-    // From the session thread: the recording is over and takeOutcome() is final.
-    void finished(quint64 id);
-    // From the session thread, once: of two mixed inputs, `side` (0 the first, 1 the second)
-    // stopped delivering for good and the take goes on with the other.
-    void sideLost(quint64 id, int side, const QString& reason);
+    // The capture runs and the file is made.
+    void started();
+    // The recording is over and takeOutcome() is final.
+    void finished();
+    // A side of a mixed take is lost for good; takeLostSides() tells which.
+    void sideLost();
 
 private:
     friend class CaptureFeed;
@@ -227,6 +238,8 @@ private:
     QString m_finishError;         // session thread
     bool m_endedByItself = false;  // session thread: a fault ended it, not a Stop
     RecordingOutcome m_outcome;    // written by the session thread before finished()
+    std::mutex m_lostLock;
+    std::vector<LostSide> m_lost;  // under m_lostLock: told, not yet taken
     std::unique_ptr<OwnedThread> m_thread;
     std::unique_ptr<OwnedThread> m_syncThread;  // the session thread's own
     QTimer* m_devicePoll = nullptr;
