@@ -3,8 +3,7 @@
 #include "OwnedThread.h"
 
 SettingsSaver::SettingsSaver(QObject* parent) : QObject(parent) {
-    connect(this, &SettingsSaver::resultsWaiting, this, &SettingsSaver::deliver,
-            Qt::QueuedConnection);
+    connect(&m_resultsWaiting, &ThreadWake::woken, this, &SettingsSaver::deliver);
     m_thread = std::make_unique<OwnedThread>(QStringLiteral("vospa-settings"), QThread::LowPriority,
                                              [this](OwnedThread&) { run(); });
     m_thread->setEndHook([this] {
@@ -65,6 +64,6 @@ void SettingsSaver::run() {
             m_idle.notify_all();
         }
         // Carries nothing: the results travel behind the mutex, which the thread checker sees.
-        emit resultsWaiting();
+        m_resultsWaiting.post();
     }
 }

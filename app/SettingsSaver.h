@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Settings.h"
+#include "ThreadWake.h"
 
 #include <QObject>
 #include <QString>
@@ -35,13 +36,13 @@ public:
 signals:
     // On the owner's thread, after each write.
     void written(bool ok, const QString& error);
-    // From the writing thread: results wait behind the mutex.
-    void resultsWaiting();
 
 private:
     void run();
     void deliver();
 
+    // Woken from the writing thread: results wait behind the mutex.
+    ThreadWake m_resultsWaiting;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;

@@ -71,10 +71,10 @@ private:
 };
 
 // Replies on their way from the history's thread to the service's. They wait in a list behind a
-// std::mutex, whose order the thread checker sees; the service's thread is woken by a signal
-// emitted from the history's thread, which carries nothing (Qt's own locks are invisible to the
-// checker, so no data may travel through them, and no functor made on one thread may be freed
-// on the other). The list keeps the order the replies were put in.
+// std::mutex, whose order the thread checker sees; the service's thread is woken through a
+// ThreadWake, which carries nothing (Qt's own locks are invisible to the checker, so no data may
+// travel through them, and nothing made on one thread may be freed on the other). The list keeps
+// the order the replies were put in.
 class HistoryService::Mailbox {
 public:
     // The service's thread.
@@ -90,7 +90,7 @@ public:
             wake = m_replies.empty();
             m_replies.push_back({context, std::move(call)});
         }
-        if (wake) emit m_service->repliesWaiting();
+        if (wake) m_service->m_repliesWaiting.post();
     }
 
     // The service's thread: calls every reply put so far whose context still exists, and lets go
@@ -138,10 +138,7 @@ HistoryService::HistoryService(const QString& dataFolder, QObject* parent)
       m_mailbox(std::make_unique<Mailbox>(this)),
       m_worker(std::make_unique<Worker>(dataFolder)),
       m_thread([worker = m_worker.get()] { worker->run(); }) {
-    // Queued: the signal comes from the history's thread, the replies are for this one.
-    connect(
-        this, &HistoryService::repliesWaiting, this, [this] { m_mailbox->deliverAll(); },
-        Qt::QueuedConnection);
+    connect(&m_repliesWaiting, &ThreadWake::woken, this, [this] { m_mailbox->deliverAll(); });
 }
 
 HistoryService::~HistoryService() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HistoryDb.h"
+#include "ThreadWake.h"
 
 #include <QList>
 #include <QObject>
@@ -137,10 +138,6 @@ public:
     // end of the session and for tests. Never from a job.
     void drain();
 
-signals:
-    // From the history's thread: replies wait for this object's thread (see Mailbox).
-    void repliesWaiting();
-
 private:
     class Worker;
     class Mailbox;
@@ -150,6 +147,8 @@ private:
     // then, after every call queued before it.
     void deliver(const QPointer<QObject>& context, std::function<void()> call);
 
+    // Woken from the history's thread when replies wait in the mailbox.
+    ThreadWake m_repliesWaiting;
     std::unique_ptr<Mailbox> m_mailbox;  // replies on their way to this object's thread
     std::unique_ptr<Worker> m_worker;    // its queue is shared; what it runs stays on m_thread
     // A std::thread rather than a QThread: Qt's threads are detached and QThread::wait() hears of

@@ -707,13 +707,10 @@ private:
 
 PulseCaptureBackend::PulseCaptureBackend(QObject* parent) : CaptureBackend(parent) {
     // Connected before the watch thread starts, so its first announcement is not lost.
-    connect(
-        this, &PulseCaptureBackend::changeWaiting, this,
-        [this] {
-            m_announcePending.store(false);
-            emit inputsChanged();
-        },
-        Qt::QueuedConnection);
+    connect(&m_changeWaiting, &ThreadWake::woken, this, [this] {
+        m_announcePending.store(false);
+        emit inputsChanged();
+    });
     m_watch = std::make_unique<ServerWatch>([this] { announceChange(); });
 }
 
@@ -744,10 +741,10 @@ bool PulseCaptureBackend::connectToServer() {
 }
 
 void PulseCaptureBackend::announceChange() {
-    // From the watch thread to the owner's, by a signal that carries nothing (the list itself
-    // is published under the watch's mutex). Dropped if the backend is gone by then.
+    // From the watch thread to the owner's, by a wake that carries nothing (the list itself is
+    // published under the watch's mutex).
     if (m_announcePending.exchange(true)) return;
-    emit changeWaiting();
+    m_changeWaiting.post();
 }
 
 QList<CaptureDevice> PulseCaptureBackend::inputs() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaptureSource.h"
+#include "ThreadWake.h"
 
 #include <QList>
 
@@ -45,10 +46,6 @@ public:
     std::unique_ptr<CaptureSource> createSource() override;
     bool needsDeviceWatch() const override { return false; }
 
-signals:
-    // From the watch thread: the list changed (carries nothing; see inputs()).
-    void changeWaiting();
-
 private:
     class ServerWatch;
 
@@ -56,6 +53,8 @@ private:
     // published before it runs.
     void announceChange();
 
+    // Woken from the watch thread: the list changed (carries nothing; see inputs()).
+    ThreadWake m_changeWaiting;
     std::atomic<bool> m_announcePending{false};
     std::unique_ptr<ServerWatch> m_watch;
 };

@@ -5,13 +5,14 @@
 struct DetachedTasks::Box {
     std::mutex mutex;
     DetachedTasks* owner = nullptr;  // null once the owner is gone
+    std::shared_ptr<WakeLine> wake;  // the owner's, outliving it
     std::vector<std::pair<std::uint64_t, std::shared_ptr<void>>> done;
 };
 
 DetachedTasks::DetachedTasks(QObject* parent) : QObject(parent), m_box(std::make_shared<Box>()) {
     m_box->owner = this;
-    connect(this, &DetachedTasks::resultsWaiting, this, &DetachedTasks::deliver,
-            Qt::QueuedConnection);
+    m_box->wake = m_resultsWaiting.line();
+    connect(&m_resultsWaiting, &ThreadWake::woken, this, &DetachedTasks::deliver);
 }
 
 DetachedTasks::~DetachedTasks() {
@@ -22,13 +23,13 @@ DetachedTasks::~DetachedTasks() {
 void DetachedTasks::start(std::uint64_t id, std::function<std::shared_ptr<void>()> job) {
     std::thread([box = m_box, id, job = std::move(job)] {
         std::shared_ptr<void> result = job();
-        // Under the lock: the owner cannot be destroyed meanwhile, and once it is, Qt drops what
-        // was posted to it.
+        // Under the lock: the owner cannot be destroyed meanwhile, and once it is, nothing is
+        // kept for it.
         std::lock_guard lock(box->mutex);
         if (!box->owner) return;
         const bool wake = box->done.empty();
         box->done.emplace_back(id, std::move(result));
-        if (wake) emit box->owner->resultsWaiting();
+        if (wake) box->wake->post();
     }).detach();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThreadWake.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -14,9 +16,9 @@
 // A job that never returns costs one idle thread, not a frozen window; once the owner is gone,
 // results reach nobody.
 //
-// Results wait behind a std::mutex and the owner's thread is woken by a signal that carries
-// nothing: the thread checker sees that hand-over, and no functor made on a job's thread is ever
-// freed on the owner's.
+// Results wait behind a std::mutex and the owner's thread is woken through a ThreadWake, which
+// carries nothing: the thread checker sees that hand-over, and nothing made on a job's thread is
+// ever freed on the owner's.
 class DetachedTasks : public QObject {
     Q_OBJECT
 
@@ -34,15 +36,13 @@ public:
               [job = std::move(job)] { return std::shared_ptr<void>(std::make_shared<R>(job())); });
     }
 
-signals:
-    // From a job's thread: results wait.
-    void resultsWaiting();
-
 private:
     struct Box;
     void start(std::uint64_t id, std::function<std::shared_ptr<void>()> job);
     void deliver();
 
+    // Woken from a job's thread: results wait in the box.
+    ThreadWake m_resultsWaiting;
     std::shared_ptr<Box> m_box;
     std::uint64_t m_nextId = 1;
     // The owner's thread only: what to do with each job's result.

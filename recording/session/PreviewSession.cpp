@@ -171,7 +171,9 @@ void runPlayback(OwnedThread& thread, PreviewSession* session, const QAudioDevic
     worker.stop();
 }
 
-PreviewSession::PreviewSession(quint64 id) : m_id(id), m_clock(std::make_shared<PlaybackClock>()) {}
+PreviewSession::PreviewSession(quint64 id) : m_id(id), m_clock(std::make_shared<PlaybackClock>()) {
+    connect(&m_endWaiting, &ThreadWake::woken, this, &PreviewSession::ended);
+}
 
 PreviewSession::Ending PreviewSession::ending() const {
     std::lock_guard lock(m_endingLock);
@@ -184,7 +186,7 @@ void PreviewSession::reportEnd(int code, const QString& text) {
         if (m_ending) return;
         m_ending = Ending{code, text};
     }
-    emit ended();
+    m_endWaiting.post();
 }
 
 std::int64_t PreviewSession::positionMs() const {

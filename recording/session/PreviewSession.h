@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThreadWake.h"
+
 #include <QAudioDevice>
 #include <QObject>
 #include <QString>
@@ -66,9 +68,8 @@ public:
     void reportEnd(int code, const QString& text);
 
 signals:
-    // From the playback thread, with nothing in it: what there is to tell waits in ending(),
-    // behind a lock the thread checker sees, and no argument made on the playback thread is
-    // read on the owner's.
+    // On the owner's thread, woken from the playback thread through a ThreadWake, with nothing in
+    // it: what there is to tell waits in ending(), behind a lock the thread checker sees.
     void ended();
 
     // To the playback thread: through its event loop with Qt Multimedia; on the sound server,
@@ -81,6 +82,7 @@ private:
 
     const quint64 m_id;
     const std::shared_ptr<PlaybackClock> m_clock;
+    ThreadWake m_endWaiting;
     mutable std::mutex m_endingLock;
     std::optional<Ending> m_ending;
     std::unique_ptr<OwnedThread> m_thread;

@@ -263,6 +263,20 @@ RecordingSession::RecordingSession(Params& params)
         m_mixer = std::make_unique<InputMixer>(CaptureConverter::kSampleRate);
         m_alignment = std::make_unique<MixAlignment>(CaptureConverter::kSampleRate);
     }
+    connect(&m_newsWaiting, &ThreadWake::woken, this, &RecordingSession::tellNews);
+}
+
+// From the session thread: the owner's thread tells it by the signals.
+void RecordingSession::postNews(int news) {
+    m_news.fetch_or(news, std::memory_order_acq_rel);
+    m_newsWaiting.post();
+}
+
+void RecordingSession::tellNews() {
+    const int news = m_news.exchange(0, std::memory_order_acq_rel);
+    if (news & kStartedNews) emit started();
+    if (news & kSideLostNews) emit sideLost();
+    if (news & kFinishedNews) emit finished();
 }
 
 std::unique_ptr<RecordingSession> RecordingSession::create(Params params, QString* error) {
@@ -423,7 +437,7 @@ void RecordingSession::run(OwnedThread& thread) {
                 QCoreApplication::translate("RecordingSession", "Cannot create \"%1\"").arg(m_path);
         qCWarning(lcRecording).noquote() << "Recording did not start:" << error;
         m_outcome = describe(false, error, existed);
-        emit finished();
+        postNews(kFinishedNews);
         return;
     }
     if (!m_rescueFolder.isEmpty()) m_writer->setRescueFolder(m_rescueFolder);
@@ -462,14 +476,14 @@ void RecordingSession::run(OwnedThread& thread) {
             qCWarning(lcRecording).noquote() << "Recording did not start:" << error;
         m_over.store(true, std::memory_order_release);
         m_outcome = describe(false, error, false);
-        emit finished();
+        postNews(kFinishedNews);
         return;
     }
-    emit started();
+    postNews(kStartedNews);
 
     encode();
     finishFile();
-    emit finished();
+    postNews(kFinishedNews);
 }
 
 bool RecordingSession::startCapture(QString* error) {
@@ -775,7 +789,7 @@ void RecordingSession::noticeLostSides() {
             std::lock_guard lock(m_lostLock);
             m_lost.push_back(LostSide{leg->index, leg->goneReason});
         }
-        emit sideLost();
+        postNews(kSideLostNews);
     }
 }
 

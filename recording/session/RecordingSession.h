@@ -3,6 +3,7 @@
 #include "AudioEngine.h"
 #include "CaptureSource.h"
 #include "FaultRecord.h"
+#include "ThreadWake.h"
 
 #include <QAudioFormat>
 #include <QDateTime>
@@ -162,9 +163,9 @@ public:
     // After sideLost(): the sides lost since the last call, each told once.
     std::vector<LostSide> takeLostSides();
 
-    // The signals come from the session thread and carry nothing: what they tell waits behind
-    // the session's own locks, which the thread checker sees, and no argument made on the session
-    // thread is read on the owner's.
+    // The signals come on the owner's thread, woken from the session thread through a ThreadWake,
+    // and carry nothing: what they tell waits behind the session's own locks, which the thread
+    // checker sees. Connect to them queued when the slot may destroy the session.
 signals:
     // The capture runs and the file is made.
     void started();
@@ -196,6 +197,9 @@ private:
     void syncMain();
     void requestSync();
     void raiseFault(EngineErrorCode code, const QString& text);
+    enum News { kStartedNews = 1, kSideLostNews = 2, kFinishedNews = 4 };
+    void postNews(int news);
+    void tellNews();
     std::int64_t framesLostNow() const;
     RecordingOutcome describe(bool started, const QString& startError, bool fileExisted);
 
@@ -217,6 +221,8 @@ private:
 
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_stopRequested{false};
+    ThreadWake m_newsWaiting;
+    std::atomic<int> m_news{0};  // News bits posted and not yet told
     std::atomic<std::int64_t> m_stopAtNs{0};
     std::atomic<bool> m_over{false};          // the session thread is finishing or done
     std::int64_t m_pushedWhenLastListed = 0;  // owner's thread only

@@ -1,0 +1,88 @@
+#include "ThreadWake.h"
+
+#include <QSocketNotifier>
+
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+#if defined(Q_OS_LINUX)
+#include <sys/eventfd.h>
+#endif
+
+#include <cerrno>
+#include <cstdint>
+
+WakeLine::~WakeLine() {
+#if defined(Q_OS_UNIX)
+    if (m_readFd >= 0) ::close(m_readFd);
+    if (m_writeFd >= 0 && m_writeFd != m_readFd) ::close(m_writeFd);
+#endif
+}
+
+void WakeLine::post() {
+#if defined(Q_OS_LINUX)
+    const std::uint64_t one = 1;
+    // Full only after 2^64 posts nobody read: then it is awake anyway.
+    while (::write(m_writeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+#elif defined(Q_OS_UNIX)
+    const char one = 1;
+    // A full pipe already wakes the reader.
+    while (::write(m_writeFd, &one, 1) < 0 && errno == EINTR) {
+    }
+#else
+    // Without descriptors to watch: Qt's own queued call (no thread checker runs there).
+    if (m_fallbackReceiver)
+        QMetaObject::invokeMethod(m_fallbackReceiver, &ThreadWake::woken, Qt::QueuedConnection);
+#endif
+}
+
+void WakeLine::drain() {
+#if defined(Q_OS_LINUX)
+    std::uint64_t count = 0;
+    while (::read(m_readFd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+#elif defined(Q_OS_UNIX)
+    char buffer[64];
+    for (;;) {
+        const ssize_t n = ::read(m_readFd, buffer, sizeof buffer);
+        if (n > 0 || (n < 0 && errno == EINTR)) continue;
+        break;
+    }
+#endif
+}
+
+ThreadWake::ThreadWake(QObject* parent) : QObject(parent), m_line(new WakeLine) {
+#if defined(Q_OS_LINUX)
+    m_line->m_readFd = m_line->m_writeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+#elif defined(Q_OS_UNIX)
+    int fds[2] = {-1, -1};
+    if (::pipe(fds) == 0) {
+        for (int fd : fds) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+        m_line->m_readFd = fds[0];
+        m_line->m_writeFd = fds[1];
+    }
+#else
+    m_line->m_fallbackReceiver = this;
+#endif
+#if defined(Q_OS_UNIX)
+    // Without a descriptor (none left to the process) nothing could ever wake this thread.
+    Q_ASSERT(m_line->m_readFd >= 0);
+    if (m_line->m_readFd >= 0) {
+        m_notifier = new QSocketNotifier(qintptr(m_line->m_readFd), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+            m_line->drain();
+            emit woken();
+        });
+    }
+#endif
+}
+
+ThreadWake::~ThreadWake() {
+    // Senders that hold the line post into a descriptor nobody reads from now on.
+    m_line->m_fallbackReceiver = nullptr;
+}
