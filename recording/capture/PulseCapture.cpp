@@ -707,10 +707,7 @@ private:
 
 PulseCaptureBackend::PulseCaptureBackend(QObject* parent) : CaptureBackend(parent) {
     // Connected before the watch thread starts, so its first announcement is not lost.
-    connect(&m_changeWaiting, &ThreadWake::woken, this, [this] {
-        m_announcePending.store(false);
-        emit inputsChanged();
-    });
+    connect(&m_changeWaiting, &ThreadWake::woken, this, &PulseCaptureBackend::inputsChanged);
     m_watch = std::make_unique<ServerWatch>([this] { announceChange(); });
 }
 
@@ -742,8 +739,7 @@ bool PulseCaptureBackend::connectToServer() {
 
 void PulseCaptureBackend::announceChange() {
     // From the watch thread to the owner's, by a wake that carries nothing (the list itself is
-    // published under the watch's mutex).
-    if (m_announcePending.exchange(true)) return;
+    // published under the watch's mutex); changes made before the owner woke are told once.
     m_changeWaiting.post();
 }
 

@@ -55,6 +55,5 @@ private:
 
     // Woken from the watch thread: the list changed (carries nothing; see inputs()).
     ThreadWake m_changeWaiting;
-    std::atomic<bool> m_announcePending{false};
     std::unique_ptr<ServerWatch> m_watch;
 };

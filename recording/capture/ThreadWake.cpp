@@ -33,6 +33,7 @@ void WakeLine::post() {
     }
 #else
     // Without descriptors to watch: Qt's own queued call (no thread checker runs there).
+    std::lock_guard lock(m_fallbackLock);
     if (m_fallbackReceiver)
         QMetaObject::invokeMethod(m_fallbackReceiver, &ThreadWake::woken, Qt::QueuedConnection);
 #endif
@@ -73,8 +74,9 @@ ThreadWake::ThreadWake(QObject* parent) : QObject(parent), m_line(new WakeLine) 
     // Without a descriptor (none left to the process) nothing could ever wake this thread.
     Q_ASSERT(m_line->m_readFd >= 0);
     if (m_line->m_readFd >= 0) {
-        m_notifier = new QSocketNotifier(qintptr(m_line->m_readFd), QSocketNotifier::Read, this);
-        connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        auto* notifier =
+            new QSocketNotifier(qintptr(m_line->m_readFd), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] {
             m_line->drain();
             emit woken();
         });
@@ -84,5 +86,6 @@ ThreadWake::ThreadWake(QObject* parent) : QObject(parent), m_line(new WakeLine) 
 
 ThreadWake::~ThreadWake() {
     // Senders that hold the line post into a descriptor nobody reads from now on.
+    std::lock_guard lock(m_line->m_fallbackLock);
     m_line->m_fallbackReceiver = nullptr;
 }

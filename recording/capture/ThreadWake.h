@@ -3,8 +3,7 @@
 #include <QObject>
 
 #include <memory>
-
-class QSocketNotifier;
+#include <mutex>
 
 // The sending half of a ThreadWake: any thread may post through it, never blocking, also after
 // the receiving object is gone (threads that are never joined hold it).
@@ -24,6 +23,9 @@ private:
 
     int m_readFd = -1;
     int m_writeFd = -1;  // the same as m_readFd for an eventfd
+    // Where there are no descriptors to watch: the receiver, cleared under the lock when it goes,
+    // so that no post reaches it half destroyed.
+    std::mutex m_fallbackLock;
     class ThreadWake* m_fallbackReceiver = nullptr;
 };
 
@@ -53,5 +55,4 @@ signals:
 
 private:
     std::shared_ptr<WakeLine> m_line;
-    QSocketNotifier* m_notifier = nullptr;
 };

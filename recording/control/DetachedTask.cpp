@@ -4,20 +4,19 @@
 
 struct DetachedTasks::Box {
     std::mutex mutex;
-    DetachedTasks* owner = nullptr;  // null once the owner is gone
+    bool ownerGone = false;
     std::shared_ptr<WakeLine> wake;  // the owner's, outliving it
     std::vector<std::pair<std::uint64_t, std::shared_ptr<void>>> done;
 };
 
 DetachedTasks::DetachedTasks(QObject* parent) : QObject(parent), m_box(std::make_shared<Box>()) {
-    m_box->owner = this;
     m_box->wake = m_resultsWaiting.line();
     connect(&m_resultsWaiting, &ThreadWake::woken, this, &DetachedTasks::deliver);
 }
 
 DetachedTasks::~DetachedTasks() {
     std::lock_guard lock(m_box->mutex);
-    m_box->owner = nullptr;
+    m_box->ownerGone = true;
 }
 
 void DetachedTasks::start(std::uint64_t id, std::function<std::shared_ptr<void>()> job) {
@@ -26,7 +25,7 @@ void DetachedTasks::start(std::uint64_t id, std::function<std::shared_ptr<void>(
         // Under the lock: the owner cannot be destroyed meanwhile, and once it is, nothing is
         // kept for it.
         std::lock_guard lock(box->mutex);
-        if (!box->owner) return;
+        if (box->ownerGone) return;
         const bool wake = box->done.empty();
         box->done.emplace_back(id, std::move(result));
         if (wake) box->wake->post();
