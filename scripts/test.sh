@@ -79,10 +79,16 @@ for target in engine_pulse_test capture_pulse_test engine_stall_test engine_mix_
         tsan_targets+=("$target")
     fi
 done
+# Here the clients talk to the server over its socket only, without the memory they would share
+# with it: the checker takes libpulse's copies through that shared ring for races, and GCC 12's
+# checker crashes (a failed CHECK in its report code) while describing them, before its
+# suppressions are consulted.
+printf 'enable-shm = no\nenable-memfd = no\n' >"$work/tsan-client.conf"
 if cmake --build "$tsan" -j "$(nproc)" --target "${tsan_targets[@]}"; then
     # Targets left unbuilt register a placeholder test named <target>_NOT_BUILT: skip those.
     # die_after_fork=0: the tests start pactl and child processes from a threaded process.
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$here/tests/tsan.supp" \
+    PULSE_CLIENTCONFIG="$work/tsan-client.conf" \
+        TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$here/tests/tsan.supp" \
         ctest --test-dir "$tsan" --output-on-failure -j 2 -E '_NOT_BUILT$' ||
         status=1
 else
