@@ -9,6 +9,7 @@ build_pkgs=(
     libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
     libsimpleini-dev
     libpulse-dev
+    libmp3lame-dev libvorbis-dev libogg-dev libflac-dev
 )
 test_pkgs=(
     googletest libgtest-dev
@@ -16,6 +17,8 @@ test_pkgs=(
     pipewire pipewire-pulse wireplumber
     ffmpeg sqlite3 procps time
     desktop-file-utils appstream
+    # Qt's own texts in German, French and Spanish, which the translation tests check.
+    qt6-translations-l10n
     dbus
     # The accessibility test: the real window on a virtual display, read over AT-SPI.
     xvfb xdotool at-spi2-core python3-pyatspi gir1.2-atspi-2.0
