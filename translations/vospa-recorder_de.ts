@@ -107,6 +107,81 @@
     </message>
 </context>
 <context>
+    <name>AudioFileWriter</name>
+    <message>
+        <source>a file or folder of that name already exists</source>
+        <translation>eine Datei oder ein Ordner dieses Namens existiert bereits</translation>
+    </message>
+    <message>
+        <source>Out of memory</source>
+        <translation>Nicht genügend Arbeitsspeicher</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>Kein Speicherplatz mehr auf dem Gerät</translation>
+    </message>
+    <message>
+        <source>Cannot create the file %1: %2</source>
+        <translation>Die Datei %1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write to the file %1: %2</source>
+        <translation>In die Datei %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The wav header written to %1 is not as expected: %2</source>
+        <translation>Der in %1 geschriebene WAV-Kopf ist nicht wie erwartet: %2</translation>
+    </message>
+    <message>
+        <source>data offset</source>
+        <translation>Datenversatz</translation>
+    </message>
+    <message>
+        <source>The %1 encoder is not available in this FFmpeg build</source>
+        <translation>Der Encoder %1 ist in diesem FFmpeg-Build nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Cannot start the %1 encoder: %2</source>
+        <translation>Der Encoder %1 kann nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot allocate an audio frame: %1</source>
+        <translation>Ein Audio-Frame kann nicht angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>The file %1 is already closed</source>
+        <translation>Die Datei %1 ist bereits geschlossen</translation>
+    </message>
+    <message>
+        <source>The encoder failed: %1</source>
+        <translation>Der Encoder ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>the folder cannot be made</source>
+        <translation>der Ordner kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>no rescue folder was set</source>
+        <translation>es wurde kein Ausweichordner festgelegt</translation>
+    </message>
+    <message>
+        <source>The folder of %1 vanished while recording and the recording could not be saved elsewhere: %2</source>
+        <translation>Der Ordner von %1 ist während der Aufnahme verschwunden, und die Aufnahme konnte nicht anderswo gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>Unknown recording format code %1</source>
+        <translation>Unbekannter Aufnahmeformat-Code %1</translation>
+    </message>
+    <message>
+        <source>No output file name was given</source>
+        <translation>Es wurde kein Name für die Ausgabedatei angegeben</translation>
+    </message>
+    <message>
+        <source>A write past the end of the file</source>
+        <translation>Ein Schreibzugriff hinter das Ende der Datei</translation>
+    </message>
+</context>
+<context>
     <name>CaptureConverter</name>
     <message>
         <source>the input device delivers an unsupported audio format</source>
@@ -137,93 +212,6 @@
     <message>
         <source>&amp;No</source>
         <translation>&amp;Nein</translation>
-    </message>
-</context>
-<context>
-    <name>FfmpegAudioWriter</name>
-    <message>
-        <source>a file or folder of that name already exists</source>
-        <translation>eine Datei oder ein Ordner dieses Namens existiert bereits</translation>
-    </message>
-    <message>
-        <source>Out of memory</source>
-        <translation>Nicht genügend Arbeitsspeicher</translation>
-    </message>
-    <message>
-        <source>No space left on device</source>
-        <translation>Kein Speicherplatz mehr auf dem Gerät</translation>
-    </message>
-    <message>
-        <source>Cannot create the file %1: %2</source>
-        <translation>Die Datei %1 kann nicht angelegt werden: %2</translation>
-    </message>
-    <message>
-        <source>The %1 muxer is not available: %2</source>
-        <translation>Der Muxer %1 ist nicht verfügbar: %2</translation>
-    </message>
-    <message>
-        <source>Cannot write to the file %1: %2</source>
-        <translation>In die Datei %1 kann nicht geschrieben werden: %2</translation>
-    </message>
-    <message>
-        <source>The wav header written to %1 is not as expected: %2</source>
-        <translation>Der in %1 geschriebene WAV-Kopf ist nicht wie erwartet: %2</translation>
-    </message>
-    <message>
-        <source>data offset</source>
-        <translation>Datenversatz</translation>
-    </message>
-    <message>
-        <source>The %1 encoder is not available in this FFmpeg build</source>
-        <translation>Der Encoder %1 ist in diesem FFmpeg-Build nicht verfügbar</translation>
-    </message>
-    <message>
-        <source>Cannot start the %1 encoder: %2</source>
-        <translation>Der Encoder %1 kann nicht gestartet werden: %2</translation>
-    </message>
-    <message>
-        <source>Cannot set up the %1 stream: %2</source>
-        <translation>Der Datenstrom %1 kann nicht eingerichtet werden: %2</translation>
-    </message>
-    <message>
-        <source>Cannot allocate an audio frame: %1</source>
-        <translation>Ein Audio-Frame kann nicht angelegt werden: %1</translation>
-    </message>
-    <message>
-        <source>Cannot set up the sample converter: %1</source>
-        <translation>Der Sample-Wandler kann nicht eingerichtet werden: %1</translation>
-    </message>
-    <message>
-        <source>The file %1 is already closed</source>
-        <translation>Die Datei %1 ist bereits geschlossen</translation>
-    </message>
-    <message>
-        <source>Sample conversion failed: %1</source>
-        <translation>Die Sample-Umwandlung ist fehlgeschlagen: %1</translation>
-    </message>
-    <message>
-        <source>The encoder failed: %1</source>
-        <translation>Der Encoder ist fehlgeschlagen: %1</translation>
-    </message>
-    <message>
-        <source>the folder cannot be made</source>
-        <translation>der Ordner kann nicht angelegt werden</translation>
-    </message>
-    <message>
-        <source>no rescue folder was set</source>
-        <translation>es wurde kein Ausweichordner festgelegt</translation>
-    </message>
-    <message>
-        <source>The folder of %1 vanished while recording and the recording could not be saved elsewhere: %2</source>
-        <translation>Der Ordner von %1 ist während der Aufnahme verschwunden, und die Aufnahme konnte nicht anderswo gespeichert werden: %2</translation>
-    </message>
-    <message>
-        <source>Unknown recording format code %1</source>
-        <translation>Unbekannter Aufnahmeformat-Code %1</translation>
-    </message>
-    <message>
-        <source>No output file name was given</source>
-        <translation>Es wurde kein Name für die Ausgabedatei angegeben</translation>
     </message>
 </context>
 <context>

@@ -107,6 +107,81 @@
     </message>
 </context>
 <context>
+    <name>AudioFileWriter</name>
+    <message>
+        <source>a file or folder of that name already exists</source>
+        <translation>ya existe un archivo o una carpeta con ese nombre</translation>
+    </message>
+    <message>
+        <source>Out of memory</source>
+        <translation>Memoria insuficiente</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>No queda espacio en el dispositivo</translation>
+    </message>
+    <message>
+        <source>Cannot create the file %1: %2</source>
+        <translation>No se puede crear el archivo %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write to the file %1: %2</source>
+        <translation>No se puede escribir en el archivo %1: %2</translation>
+    </message>
+    <message>
+        <source>The wav header written to %1 is not as expected: %2</source>
+        <translation>La cabecera WAV escrita en %1 no es la esperada: %2</translation>
+    </message>
+    <message>
+        <source>data offset</source>
+        <translation>desplazamiento de datos</translation>
+    </message>
+    <message>
+        <source>The %1 encoder is not available in this FFmpeg build</source>
+        <translation>El codificador %1 no está disponible en esta compilación de FFmpeg</translation>
+    </message>
+    <message>
+        <source>Cannot start the %1 encoder: %2</source>
+        <translation>No se puede iniciar el codificador %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot allocate an audio frame: %1</source>
+        <translation>No se puede reservar una trama de audio: %1</translation>
+    </message>
+    <message>
+        <source>The file %1 is already closed</source>
+        <translation>El archivo %1 ya está cerrado</translation>
+    </message>
+    <message>
+        <source>The encoder failed: %1</source>
+        <translation>El codificador falló: %1</translation>
+    </message>
+    <message>
+        <source>the folder cannot be made</source>
+        <translation>no se puede crear la carpeta</translation>
+    </message>
+    <message>
+        <source>no rescue folder was set</source>
+        <translation>no se definió ninguna carpeta de rescate</translation>
+    </message>
+    <message>
+        <source>The folder of %1 vanished while recording and the recording could not be saved elsewhere: %2</source>
+        <translation>La carpeta de %1 desapareció durante la grabación y la grabación no se pudo guardar en otro sitio: %2</translation>
+    </message>
+    <message>
+        <source>Unknown recording format code %1</source>
+        <translation>Código de formato de grabación desconocido %1</translation>
+    </message>
+    <message>
+        <source>No output file name was given</source>
+        <translation>No se indicó ningún nombre de archivo de salida</translation>
+    </message>
+    <message>
+        <source>A write past the end of the file</source>
+        <translation>Una escritura más allá del final del archivo</translation>
+    </message>
+</context>
+<context>
     <name>CaptureConverter</name>
     <message>
         <source>the input device delivers an unsupported audio format</source>
@@ -137,93 +212,6 @@
     <message>
         <source>&amp;No</source>
         <translation>&amp;No</translation>
-    </message>
-</context>
-<context>
-    <name>FfmpegAudioWriter</name>
-    <message>
-        <source>a file or folder of that name already exists</source>
-        <translation>ya existe un archivo o una carpeta con ese nombre</translation>
-    </message>
-    <message>
-        <source>Out of memory</source>
-        <translation>Memoria insuficiente</translation>
-    </message>
-    <message>
-        <source>No space left on device</source>
-        <translation>No queda espacio en el dispositivo</translation>
-    </message>
-    <message>
-        <source>Cannot create the file %1: %2</source>
-        <translation>No se puede crear el archivo %1: %2</translation>
-    </message>
-    <message>
-        <source>The %1 muxer is not available: %2</source>
-        <translation>El multiplexor %1 no está disponible: %2</translation>
-    </message>
-    <message>
-        <source>Cannot write to the file %1: %2</source>
-        <translation>No se puede escribir en el archivo %1: %2</translation>
-    </message>
-    <message>
-        <source>The wav header written to %1 is not as expected: %2</source>
-        <translation>La cabecera WAV escrita en %1 no es la esperada: %2</translation>
-    </message>
-    <message>
-        <source>data offset</source>
-        <translation>desplazamiento de datos</translation>
-    </message>
-    <message>
-        <source>The %1 encoder is not available in this FFmpeg build</source>
-        <translation>El codificador %1 no está disponible en esta compilación de FFmpeg</translation>
-    </message>
-    <message>
-        <source>Cannot start the %1 encoder: %2</source>
-        <translation>No se puede iniciar el codificador %1: %2</translation>
-    </message>
-    <message>
-        <source>Cannot set up the %1 stream: %2</source>
-        <translation>No se puede configurar el flujo %1: %2</translation>
-    </message>
-    <message>
-        <source>Cannot allocate an audio frame: %1</source>
-        <translation>No se puede reservar una trama de audio: %1</translation>
-    </message>
-    <message>
-        <source>Cannot set up the sample converter: %1</source>
-        <translation>No se puede configurar el conversor de muestras: %1</translation>
-    </message>
-    <message>
-        <source>The file %1 is already closed</source>
-        <translation>El archivo %1 ya está cerrado</translation>
-    </message>
-    <message>
-        <source>Sample conversion failed: %1</source>
-        <translation>La conversión de muestras falló: %1</translation>
-    </message>
-    <message>
-        <source>The encoder failed: %1</source>
-        <translation>El codificador falló: %1</translation>
-    </message>
-    <message>
-        <source>the folder cannot be made</source>
-        <translation>no se puede crear la carpeta</translation>
-    </message>
-    <message>
-        <source>no rescue folder was set</source>
-        <translation>no se definió ninguna carpeta de rescate</translation>
-    </message>
-    <message>
-        <source>The folder of %1 vanished while recording and the recording could not be saved elsewhere: %2</source>
-        <translation>La carpeta de %1 desapareció durante la grabación y la grabación no se pudo guardar en otro sitio: %2</translation>
-    </message>
-    <message>
-        <source>Unknown recording format code %1</source>
-        <translation>Código de formato de grabación desconocido %1</translation>
-    </message>
-    <message>
-        <source>No output file name was given</source>
-        <translation>No se indicó ningún nombre de archivo de salida</translation>
     </message>
 </context>
 <context>

@@ -107,6 +107,81 @@
     </message>
 </context>
 <context>
+    <name>AudioFileWriter</name>
+    <message>
+        <source>a file or folder of that name already exists</source>
+        <translation>un fichier ou un dossier de ce nom existe déjà</translation>
+    </message>
+    <message>
+        <source>Out of memory</source>
+        <translation>Mémoire insuffisante</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>Plus d’espace disponible sur le périphérique</translation>
+    </message>
+    <message>
+        <source>Cannot create the file %1: %2</source>
+        <translation>Impossible de créer le fichier %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write to the file %1: %2</source>
+        <translation>Impossible d’écrire dans le fichier %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>The wav header written to %1 is not as expected: %2</source>
+        <translation>L’en-tête WAV écrit dans %1 n’est pas celui attendu&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>data offset</source>
+        <translation>décalage des données</translation>
+    </message>
+    <message>
+        <source>The %1 encoder is not available in this FFmpeg build</source>
+        <translation>L’encodeur %1 n’est pas disponible dans cette version de FFmpeg</translation>
+    </message>
+    <message>
+        <source>Cannot start the %1 encoder: %2</source>
+        <translation>Impossible de démarrer l’encodeur %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot allocate an audio frame: %1</source>
+        <translation>Impossible d’allouer une trame audio&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>The file %1 is already closed</source>
+        <translation>Le fichier %1 est déjà fermé</translation>
+    </message>
+    <message>
+        <source>The encoder failed: %1</source>
+        <translation>L’encodeur a échoué&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>the folder cannot be made</source>
+        <translation>le dossier ne peut pas être créé</translation>
+    </message>
+    <message>
+        <source>no rescue folder was set</source>
+        <translation>aucun dossier de secours n’a été défini</translation>
+    </message>
+    <message>
+        <source>The folder of %1 vanished while recording and the recording could not be saved elsewhere: %2</source>
+        <translation>Le dossier de %1 a disparu pendant l’enregistrement et l’enregistrement n’a pas pu être sauvegardé ailleurs&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Unknown recording format code %1</source>
+        <translation>Code de format d’enregistrement inconnu %1</translation>
+    </message>
+    <message>
+        <source>No output file name was given</source>
+        <translation>Aucun nom de fichier de sortie n’a été indiqué</translation>
+    </message>
+    <message>
+        <source>A write past the end of the file</source>
+        <translation>Une écriture au-delà de la fin du fichier</translation>
+    </message>
+</context>
+<context>
     <name>CaptureConverter</name>
     <message>
         <source>the input device delivers an unsupported audio format</source>
@@ -137,93 +212,6 @@
     <message>
         <source>&amp;No</source>
         <translation>&amp;Non</translation>
-    </message>
-</context>
-<context>
-    <name>FfmpegAudioWriter</name>
-    <message>
-        <source>a file or folder of that name already exists</source>
-        <translation>un fichier ou un dossier de ce nom existe déjà</translation>
-    </message>
-    <message>
-        <source>Out of memory</source>
-        <translation>Mémoire insuffisante</translation>
-    </message>
-    <message>
-        <source>No space left on device</source>
-        <translation>Plus d’espace disponible sur le périphérique</translation>
-    </message>
-    <message>
-        <source>Cannot create the file %1: %2</source>
-        <translation>Impossible de créer le fichier %1&#xa0;: %2</translation>
-    </message>
-    <message>
-        <source>The %1 muxer is not available: %2</source>
-        <translation>Le multiplexeur %1 n’est pas disponible&#xa0;: %2</translation>
-    </message>
-    <message>
-        <source>Cannot write to the file %1: %2</source>
-        <translation>Impossible d’écrire dans le fichier %1&#xa0;: %2</translation>
-    </message>
-    <message>
-        <source>The wav header written to %1 is not as expected: %2</source>
-        <translation>L’en-tête WAV écrit dans %1 n’est pas celui attendu&#xa0;: %2</translation>
-    </message>
-    <message>
-        <source>data offset</source>
-        <translation>décalage des données</translation>
-    </message>
-    <message>
-        <source>The %1 encoder is not available in this FFmpeg build</source>
-        <translation>L’encodeur %1 n’est pas disponible dans cette version de FFmpeg</translation>
-    </message>
-    <message>
-        <source>Cannot start the %1 encoder: %2</source>
-        <translation>Impossible de démarrer l’encodeur %1&#xa0;: %2</translation>
-    </message>
-    <message>
-        <source>Cannot set up the %1 stream: %2</source>
-        <translation>Impossible de configurer le flux %1&#xa0;: %2</translation>
-    </message>
-    <message>
-        <source>Cannot allocate an audio frame: %1</source>
-        <translation>Impossible d’allouer une trame audio&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>Cannot set up the sample converter: %1</source>
-        <translation>Impossible de configurer le convertisseur d’échantillons&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>The file %1 is already closed</source>
-        <translation>Le fichier %1 est déjà fermé</translation>
-    </message>
-    <message>
-        <source>Sample conversion failed: %1</source>
-        <translation>La conversion des échantillons a échoué&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>The encoder failed: %1</source>
-        <translation>L’encodeur a échoué&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>the folder cannot be made</source>
-        <translation>le dossier ne peut pas être créé</translation>
-    </message>
-    <message>
-        <source>no rescue folder was set</source>
-        <translation>aucun dossier de secours n’a été défini</translation>
-    </message>
-    <message>
-        <source>The folder of %1 vanished while recording and the recording could not be saved elsewhere: %2</source>
-        <translation>Le dossier de %1 a disparu pendant l’enregistrement et l’enregistrement n’a pas pu être sauvegardé ailleurs&#xa0;: %2</translation>
-    </message>
-    <message>
-        <source>Unknown recording format code %1</source>
-        <translation>Code de format d’enregistrement inconnu %1</translation>
-    </message>
-    <message>
-        <source>No output file name was given</source>
-        <translation>Aucun nom de fichier de sortie n’a été indiqué</translation>
     </message>
 </context>
 <context>
@@ -1586,11 +1574,11 @@ L’application va maintenant se fermer......</translation>
     </message>
     <message>
         <source>Saved %1, %2</source>
-        <translation>Sauvegardé : %1, %2</translation>
+        <translation>Sauvegardé&#xa0;: %1, %2</translation>
     </message>
     <message>
         <source>Enter previews the record; Shift+F10 or the Menu key opens its commands</source>
-        <translation>Entrée écoute l’entrée ; Maj+F10 ou la touche Menu ouvre ses commandes</translation>
+        <translation>Entrée écoute l’entrée&#xa0;; Maj+F10 ou la touche Menu ouvre ses commandes</translation>
     </message>
 </context>
 <context>

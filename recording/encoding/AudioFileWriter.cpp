@@ -1,13 +1,13 @@
 #include "AudioFileWriter.h"
 
-#include "FfmpegAudioWriter.h"
+#include "EncodedFileWriter.h"
 #include "FileSystemCalls.h"
 #include "WavHeader.h"
 
 std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const QString& path,
                                                          libZPlay::TStreamFormat format,
                                                          QString* error, bool* fileExisted) {
-    return createFfmpegAudioWriter(path, format, error, fileExisted);
+    return createEncodedFileWriter(path, format, error, fileExisted);
 }
 
 void AudioFileWriter::setSyncFunctionForTesting(int (*sync)(int fd)) {

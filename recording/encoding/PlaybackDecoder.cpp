@@ -32,8 +32,7 @@ std::unique_ptr<PlaybackDecoder> PlaybackDecoder::open(const QString& path, QStr
     AVDictionary* rawOptions = nullptr;
     const formats::Format* format = formats::byExtension(info.suffix());
     if (format && format->code == libZPlay::sfPCM) {
-        // The raw muxer's name also names the demuxer that reads it back.
-        forced = av_find_input_format(format->muxer);
+        forced = av_find_input_format(format->demuxer);
         av_dict_set_int(&rawOptions, "sample_rate", kSampleRate, 0);
         AVChannelLayout layout{};
         av_channel_layout_default(&layout, kChannels);

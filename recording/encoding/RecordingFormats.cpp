@@ -1,9 +1,5 @@
 #include "RecordingFormats.h"
 
-extern "C" {
-#include <libavcodec/codec_id.h>
-}
-
 #include <array>
 
 namespace formats {
@@ -20,12 +16,12 @@ QAudioFormat recordingAudioFormat() {
 namespace {
 
 constexpr std::array<Format, 6> kFormats{{
-    {libZPlay::sfMp3, "mp3", "mp3", "libmp3lame", AV_CODEC_ID_MP3, 192000, -1},
-    {libZPlay::sfOgg, "ogg", "ogg", "libvorbis", AV_CODEC_ID_VORBIS, 160000, -1},
-    {libZPlay::sfFLAC, "flac", "flac", "flac", AV_CODEC_ID_FLAC, 0, 5},
-    {libZPlay::sfAacADTS, "aac", "adts", "aac", AV_CODEC_ID_AAC, 192000, -1},
-    {libZPlay::sfWav, "wav", "wav", nullptr, AV_CODEC_ID_PCM_S16LE, 0, -1},
-    {libZPlay::sfPCM, "pcm", "s16le", nullptr, AV_CODEC_ID_PCM_S16LE, 0, -1},
+    {libZPlay::sfMp3, "mp3", "mp3", Encoding::Mp3, 192000, -1},
+    {libZPlay::sfOgg, "ogg", "ogg", Encoding::Vorbis, 160000, -1},
+    {libZPlay::sfFLAC, "flac", "flac", Encoding::Flac, 0, 5},
+    {libZPlay::sfAacADTS, "aac", "aac", Encoding::Aac, 192000, -1},
+    {libZPlay::sfWav, "wav", "wav", Encoding::Wav, 0, -1},
+    {libZPlay::sfPCM, "pcm", "s16le", Encoding::Pcm, 0, -1},
 }};
 
 }  // namespace

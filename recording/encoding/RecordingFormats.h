@@ -11,7 +11,7 @@
 #include <span>
 
 // Everything the program knows about its output formats, in one table: the format selector's
-// items, the stream-format codes, file extensions and how FFmpeg produces each file. Nothing else
+// items, the stream-format codes, file extensions and how each file is made. Nothing else
 // may keep its own copy of any of these facts.
 namespace formats {
 
@@ -24,14 +24,16 @@ constexpr int kBytesPerFrame = kChannels * kBytesPerSample;
 // The same as Qt Multimedia knows it: what capture asks for and what preview plays.
 QAudioFormat recordingAudioFormat();
 
+// How a format's file is made.
+enum class Encoding { Mp3, Vorbis, Flac, Aac, Wav, Pcm };
+
 struct Format {
     libZPlay::TStreamFormat code;
     const char* extension;  // also the text of the format selector's item
-    const char* muxer;      // FFmpeg muxer name
-    const char* encoder;    // FFmpeg encoder name; null: the samples go to the muxer as they are
-    int codecId;            // AVCodecID, kept as int so this header needs no FFmpeg include
-    std::int64_t bitRate;   // 0: the encoder's own choice
-    int compressionLevel;   // -1: the encoder's default
+    const char* demuxer;    // FFmpeg's demuxer that reads the file back (preview)
+    Encoding encoding;
+    int bitRate;            // 0: not set by bit rate
+    int compressionLevel;   // -1: not set by level
 };
 
 // In the order of the format selector's items: mp3, ogg, flac, aac, wav, pcm.

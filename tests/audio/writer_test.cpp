@@ -459,6 +459,60 @@ TEST_P(WriterFormatTest, FolderDeletedWhileRecordingIsMadeAgainWithTheWholeFile)
     EXPECT_LT(longestSilence(audio.mono, audio.sampleRate), 0.02);
 }
 
+// What players show before they decode anything: the length a file's headers tell (mp3's Info
+// frame, flac's stream info, both completed once the take ends; the last ogg page's position; wav's
+// sizes). Without the completed stream info a flac's length is unknown; without the Info frame's
+// delay and padding an mp3 plays up to 50 ms of silence around the take.
+TEST_P(WriterFormatTest, TheFileTellsItsExactLengthWithoutBeingDecoded) {
+    const FormatCase& c = GetParam();
+    if (c.format == libZPlay::sfPCM || c.format == libZPlay::sfAacADTS)
+        GTEST_SKIP() << "a raw stream has no header that tells its length";
+    const QString path = fileIn(testenv::makeTempDir(QStringLiteral("length")));
+    QString error;
+    auto writer = AudioFileWriter::create(path, c.format, &error);
+    ASSERT_TRUE(writer) << error.toStdString();
+    const std::int64_t frames = kRate * 3 / 2 + 77;
+    ASSERT_TRUE(feedTone(*writer, 0, frames));
+    ASSERT_TRUE(writer->finish()) << writer->errorString().toStdString();
+    writer.reset();
+
+    if (c.format == libZPlay::sfMp3) {
+        // The Info frame after the ID3 tag: its frame count, and the LAME tag's encoder delay and
+        // padding, which gapless players cut off, must leave exactly the recorded samples.
+        const QByteArray bytes = readFile(path);
+        ASSERT_GT(bytes.size(), 400);
+        ASSERT_EQ(bytes.left(3), "ID3");
+        const auto u = [&](int at) { return int(static_cast<unsigned char>(bytes[at])); };
+        const int frame = 10 + (u(6) << 21 | u(7) << 14 | u(8) << 7 | u(9));
+        const int info = frame + 4 + 32;  // header, then MPEG-1 stereo side information
+        ASSERT_EQ(bytes.mid(info, 4), "Info");
+        ASSERT_TRUE(u(info + 7) & 1) << "no frame count";
+        const std::int64_t count = u(info + 8) << 24 | u(info + 9) << 16 | u(info + 10) << 8 |
+                                   u(info + 11);
+        const int lame = info + 120;
+        ASSERT_EQ(bytes.mid(lame, 4), "LAME");
+        const int delay = u(lame + 21) << 4 | u(lame + 22) >> 4;
+        const int padding = (u(lame + 22) & 0x0f) << 8 | u(lame + 23);
+        EXPECT_GT(delay, 0);
+        EXPECT_EQ(count * 1152 - delay - padding, frames)
+            << count << " frames, delay " << delay << ", padding " << padding;
+        return;
+    }
+    AVFormatContext* ctx = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(avformat_open_input(&ctx, name.constData(), nullptr, nullptr), 0);
+    const std::int64_t duration = ctx->duration;
+    const std::int64_t streamDuration = ctx->nb_streams ? ctx->streams[0]->duration : 0;
+    const AVRational base = ctx->nb_streams ? ctx->streams[0]->time_base : AVRational{1, 1};
+    avformat_close_input(&ctx);
+    // Read from the headers by the demuxer alone (no stream info probing, which decodes).
+    const double seconds = streamDuration > 0 ? double(streamDuration) * av_q2d(base)
+                                              : double(duration) / AV_TIME_BASE;
+    EXPECT_NEAR(seconds, double(frames) / kRate, 0.0015)
+        << "stream " << streamDuration << " in " << base.num << "/" << base.den << ", file "
+        << duration;
+}
+
 INSTANTIATE_TEST_SUITE_P(AllFormats, WriterFormatTest, testing::ValuesIn(kCases), caseName);
 
 TEST(WriterTest, UnknownFormatCodeIsRefusedWithoutFile) {
