@@ -32,7 +32,9 @@ measure() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 
 # The live benchmarks run on each private sound server in turn: PulseAudio (scripts/sound-server.sh)
-# and PipeWire with pipewire-pulse (scripts/pipewire/). VOSPA_BENCH_SERVERS narrows the list.
+# and PipeWire with pipewire-pulse (scripts/pipewire/). VOSPA_BENCH_SERVERS narrows the list, or
+# adds "pulseaudio-realistic": the test PulseAudio with 200 ms loopbacks instead of 20 ms, so that
+# a capture gets about 30 packets a second, as from a real microphone, instead of 450.
 bench_servers=${VOSPA_BENCH_SERVERS:-pulseaudio pipewire}
 bench_server_pids=""
 bench_server_kind=""
@@ -46,6 +48,14 @@ start_bench_server() {
     case "$1" in
         pulseaudio)
             eval "$(env -u PULSE_SERVER "$root/scripts/sound-server.sh" start "$2")"
+            bench_server_pids=$VOSPA_PA_PID
+            ;;
+        pulseaudio-realistic)
+            mkdir -p "$2"
+            sed 's/latency_msec=20/latency_msec=200/' "$root/scripts/test-sound-server.pa" \
+                >"$2/realistic.pa"
+            eval "$(env -u PULSE_SERVER VOSPA_SOUND_SERVER_CONFIG="$2/realistic.pa" \
+                "$root/scripts/sound-server.sh" start "$2")"
             bench_server_pids=$VOSPA_PA_PID
             ;;
         pipewire)
@@ -68,7 +78,7 @@ stop_bench_server() {
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
     [[ -n "$bench_server_pids" ]] || return 0
     case "$bench_server_kind" in
-        pulseaudio)
+        pulseaudio | pulseaudio-realistic)
             # A restarted PulseAudio runs under a new PID: its pid file names it.
             [[ -f "$bench_server_dir/runtime/pulse/pid" ]] &&
                 bench_server_pids=$(cat "$bench_server_dir/runtime/pulse/pid")

@@ -12,7 +12,7 @@ start)
     export HOME="$dir"
     log="$dir/pulse.log"
     : >"$log"
-    pulseaudio -D -n -F "$here/test-sound-server.pa" --exit-idle-time=-1 --disallow-exit \
+    pulseaudio -D -n -F "${VOSPA_SOUND_SERVER_CONFIG:-$here/test-sound-server.pa}" --exit-idle-time=-1 --disallow-exit \
         --log-target="file:$log" >&2
     for _ in $(seq 50); do [[ -S "$dir/runtime/pulse/native" ]] && break; sleep 0.1; done
     if grep -q '^E:' "$log" || [[ ! -S "$dir/runtime/pulse/native" ]]; then
