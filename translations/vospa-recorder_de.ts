@@ -180,6 +180,10 @@
         <source>A write past the end of the file</source>
         <translation>Ein Schreibzugriff hinter das Ende der Datei</translation>
     </message>
+    <message>
+        <source>Cannot record %1: %2</source>
+        <translation>%1 kann nicht aufgenommen werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>CaptureConverter</name>
@@ -212,6 +216,21 @@
     <message>
         <source>&amp;No</source>
         <translation>&amp;Nein</translation>
+    </message>
+</context>
+<context>
+    <name>FfmpegModule</name>
+    <message>
+        <source>the program&apos;s FFmpeg module cannot be loaded: %1</source>
+        <translation>das FFmpeg-Modul des Programms kann nicht geladen werden: %1</translation>
+    </message>
+    <message>
+        <source>the FFmpeg module %1 belongs to another version of the program</source>
+        <translation>das FFmpeg-Modul %1 gehört zu einer anderen Version des Programms</translation>
+    </message>
+    <message>
+        <source>the program&apos;s FFmpeg module is missing (%1)</source>
+        <translation>das FFmpeg-Modul des Programms fehlt (%1)</translation>
     </message>
 </context>
 <context>

@@ -180,6 +180,10 @@
         <source>A write past the end of the file</source>
         <translation>Una escritura más allá del final del archivo</translation>
     </message>
+    <message>
+        <source>Cannot record %1: %2</source>
+        <translation>No se puede grabar en %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CaptureConverter</name>
@@ -212,6 +216,21 @@
     <message>
         <source>&amp;No</source>
         <translation>&amp;No</translation>
+    </message>
+</context>
+<context>
+    <name>FfmpegModule</name>
+    <message>
+        <source>the program&apos;s FFmpeg module cannot be loaded: %1</source>
+        <translation>no se puede cargar el módulo FFmpeg del programa: %1</translation>
+    </message>
+    <message>
+        <source>the FFmpeg module %1 belongs to another version of the program</source>
+        <translation>el módulo FFmpeg %1 pertenece a otra versión del programa</translation>
+    </message>
+    <message>
+        <source>the program&apos;s FFmpeg module is missing (%1)</source>
+        <translation>falta el módulo FFmpeg del programa (%1)</translation>
     </message>
 </context>
 <context>

@@ -180,6 +180,10 @@
         <source>A write past the end of the file</source>
         <translation>Une écriture au-delà de la fin du fichier</translation>
     </message>
+    <message>
+        <source>Cannot record %1: %2</source>
+        <translation>Impossible d’enregistrer en %1&#xa0;: %2</translation>
+    </message>
 </context>
 <context>
     <name>CaptureConverter</name>
@@ -212,6 +216,21 @@
     <message>
         <source>&amp;No</source>
         <translation>&amp;Non</translation>
+    </message>
+</context>
+<context>
+    <name>FfmpegModule</name>
+    <message>
+        <source>the program&apos;s FFmpeg module cannot be loaded: %1</source>
+        <translation>le module FFmpeg du programme ne peut pas être chargé&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>the FFmpeg module %1 belongs to another version of the program</source>
+        <translation>le module FFmpeg %1 appartient à une autre version du programme</translation>
+    </message>
+    <message>
+        <source>the program&apos;s FFmpeg module is missing (%1)</source>
+        <translation>le module FFmpeg du programme est absent (%1)</translation>
     </message>
 </context>
 <context>

@@ -2,12 +2,6 @@
 
 #include <QCoreApplication>
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libavutil/samplefmt.h>
-}
-
 #include <cmath>
 
 CaptureConverter::CaptureConverter() = default;
@@ -21,73 +15,36 @@ bool CaptureConverter::isRecordingFormat(const QAudioFormat& format) {
 }
 
 bool CaptureConverter::setInputFormat(const QAudioFormat& format, QString* error, bool adjustable) {
-    m_swr.reset();
+    m_resampler.reset();
     m_inBytesPerFrame = format.bytesPerFrame();
     m_passthrough = !adjustable && isRecordingFormat(format);
     if (m_passthrough) return true;
 
-    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
-    switch (format.sampleFormat()) {
-        case QAudioFormat::UInt8:
-            sampleFormat = AV_SAMPLE_FMT_U8;
-            break;
-        case QAudioFormat::Int16:
-            sampleFormat = AV_SAMPLE_FMT_S16;
-            break;
-        case QAudioFormat::Int32:
-            sampleFormat = AV_SAMPLE_FMT_S32;
-            break;
-        case QAudioFormat::Float:
-            sampleFormat = AV_SAMPLE_FMT_FLT;
-            break;
-        default:
-            break;
+    QString why;
+    const FfmpegFunctions* ffmpeg = ffmpegmodule::functions(&why);
+    if (ffmpeg) {
+        ResamplerInput input;
+        input.sampleFormat = int(format.sampleFormat());
+        input.channels = format.channelCount();
+        input.sampleRate = format.sampleRate();
+        input.adjustable = adjustable;
+        m_resampler = ffmpeg->makeResampler(input, &why);
     }
-    if (sampleFormat == AV_SAMPLE_FMT_NONE || format.channelCount() <= 0 ||
-        format.sampleRate() <= 0) {
-        if (error)
-            *error = QCoreApplication::translate(
-                "CaptureConverter", "the input device delivers an unsupported audio format");
-        return false;
-    }
-    AVChannelLayout inLayout{};
-    av_channel_layout_default(&inLayout, format.channelCount());
-    AVChannelLayout outLayout{};
-    av_channel_layout_default(&outLayout, kChannels);
-    SwrContext* swr = nullptr;
-    int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, kSampleRate, &inLayout,
-                                 sampleFormat, format.sampleRate(), 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    m_swr.reset(swr);
-    // A mono microphone should sound as loud in both channels as it is, not 3 dB down as a
-    // centre channel spread over two speakers would be.
-    if (rc >= 0 && format.channelCount() == 1) {
-        const double both[2] = {1.0, 1.0};
-        rc = swr_set_matrix(swr, both, 1);
-    }
-    // Compensation needs the resampler even where the rates are the same.
-    if (rc >= 0 && adjustable) rc = av_opt_set_int(swr, "flags", SWR_FLAG_RESAMPLE, 0);
-    if (rc >= 0) rc = swr_init(swr);
-    if (rc < 0) {
-        if (error)
-            *error = QCoreApplication::translate("CaptureConverter",
-                                                 "cannot convert the input audio: %1")
-                         .arg(ffmpeg::errorText(rc));
-        m_swr.reset();
+    if (!m_resampler) {
+        if (error) *error = why;
         return false;
     }
     return true;
 }
 
 bool CaptureConverter::setCompensation(double ratio) {
-    if (!m_swr) return false;
+    if (!m_resampler) return false;
     // Spread over a second of output, so the change of pitch stays far below what anyone
     // hears. The resampler forgets a compensation once its distance is done: the encoder sets
     // it again on every pass, well within that second.
     const int distance = kSampleRate;
     const int delta = int(std::lround(ratio * distance));
-    if (swr_set_compensation(m_swr.get(), delta, distance) < 0) return false;
-    return true;
+    return m_resampler->setCompensation(delta, distance);
 }
 
 bool CaptureConverter::convert(const char* input, std::int64_t frames, const std::int16_t** out,
@@ -103,18 +60,17 @@ bool CaptureConverter::convert(const char* input, std::int64_t frames, const std
 bool CaptureConverter::drain(const std::int16_t** out, std::int64_t* outFrames) {
     *out = nullptr;
     *outFrames = 0;
-    if (m_passthrough || !m_swr) return true;
+    if (m_passthrough || !m_resampler) return true;
     return run(nullptr, 0, out, outFrames);
 }
 
 bool CaptureConverter::run(const char* input, int frames, const std::int16_t** out,
                            std::int64_t* outFrames) {
-    const int capacity = swr_get_out_samples(m_swr.get(), frames) + 32;
+    const int capacity = m_resampler->maxOutput(frames) + 32;
     if (m_out.size() < std::size_t(capacity) * kChannels)
         m_out.resize(std::size_t(capacity) * kChannels);
-    auto* outPtr = reinterpret_cast<std::uint8_t*>(m_out.data());
-    const auto* inPtr = reinterpret_cast<const std::uint8_t*>(input);
-    const int got = swr_convert(m_swr.get(), &outPtr, capacity, input ? &inPtr : nullptr, frames);
+    const int got = m_resampler->convert(reinterpret_cast<const std::uint8_t*>(input), frames,
+                                         m_out.data(), capacity);
     if (got < 0) return false;
     *out = m_out.data();
     *outFrames = got;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FfmpegUtil.h"
+#include "FfmpegModule.h"
 #include "RecordingFormats.h"
 
 #include <QAudioFormat>
@@ -48,7 +48,7 @@ public:
 private:
     bool run(const char* input, int frames, const std::int16_t** out, std::int64_t* outFrames);
 
-    ffmpeg::SwrPtr m_swr;
+    std::unique_ptr<AudioResampler> m_resampler;
     std::vector<std::int16_t> m_out;
     bool m_passthrough = true;
     int m_inBytesPerFrame = formats::kBytesPerFrame;

@@ -6,6 +6,5 @@
 std::unique_ptr<StreamEncoder> makeMp3Encoder(int bitRate);
 std::unique_ptr<StreamEncoder> makeVorbisEncoder(int bitRate);
 std::unique_ptr<StreamEncoder> makeFlacEncoder(int compressionLevel);
-std::unique_ptr<StreamEncoder> makeAacEncoder(int bitRate);
 // wav with our header, or headerless pcm.
 std::unique_ptr<StreamEncoder> makePcmEncoder(bool wav);

@@ -1,4 +1,4 @@
-#include "Encoders.h"
+#include "StreamEncoder.h"
 #include "FfmpegUtil.h"
 #include "RecordingFormats.h"
 
@@ -135,6 +135,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<StreamEncoder> makeAacEncoder(int bitRate) {
+std::unique_ptr<StreamEncoder> makeFfmpegAacEncoder(int bitRate) {
     return std::make_unique<AacEncoder>(bitRate);
 }
