@@ -578,16 +578,18 @@ void RecordingSession::encode() {
             dropping = false;
             qCDebug(lcRecording) << "Recording caught up;" << dropped << "frames dropped so far";
         }
+        // The estimate can also move back a little when late audio arrives in a burst: only
+        // more loss is news.
         const std::int64_t lost = framesLostNow();
-        if (lost != lostSeen) {
+        if (lost > lostSeen) {
             qCWarning(lcRecording).noquote()
                 << QStringLiteral(
                        "%1 s of audio never arrived for %2 (the program, the sound "
                        "server or the machine could not keep up for a while)")
                        .arg(double(lost - lostSeen) / first.rate, 0, 'f', 1)
                        .arg(m_path);
-            lostSeen = lost;
         }
+        lostSeen = lost;
     };
 
     bool gathered = false;

@@ -129,10 +129,14 @@ TEST(EngineStall, AProgramStoppedLongerThanTheServerKeepsAudioReportsTheLoss) {
     const double lost = report[4].toDouble() / 44100;
     const int gaps = report[6].toInt();
     EXPECT_EQ(report[8].toInt(), 0) << "the take ended by itself";
-    ASSERT_TRUE(child.waitForFinished(5000))
+    // Its exit may have been noticed already while its last line was awaited; waitForFinished()
+    // says false for a process that is gone.
+    ASSERT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(5000))
         << "the child hangs on its way out:\n"
         << testenv::stacksOf(child.processId()).toStdString();
     reap.dismiss();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
 
     const DecodedAudio audio = decodeAudioFile(path);
     ASSERT_TRUE(audio.ok) << audio.error.toStdString();
