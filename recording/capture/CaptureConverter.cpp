@@ -1,7 +1,5 @@
 #include "CaptureConverter.h"
 
-#include <QCoreApplication>
-
 #include <cmath>
 
 CaptureConverter::CaptureConverter() = default;

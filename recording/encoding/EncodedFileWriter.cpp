@@ -144,6 +144,8 @@ private:
     // Any thread: the path never changes.
     QString shownPath() const { return QDir::toNativeSeparators(m_path); }
     bool isPcm() const { return m_encoder->isPcm(); }
+    // Where the audio starts: after the header (wav), at 0 (raw pcm); encoded formats ignore it.
+    std::int64_t dataOffset() const { return m_encoder->dataOffset(); }
 
     const QString m_path;
     QString m_finalPath;
@@ -153,8 +155,6 @@ private:
     std::unique_ptr<StreamEncoder> m_encoder;
     std::int64_t m_framesWritten = 0;
 
-    // Where the audio starts: after the header (wav), at 0 (raw pcm); encoded formats ignore it.
-    std::int64_t m_dataOffset = 0;
     std::optional<wavheader::Layout> m_wavLayout;
     bool m_wavIsRf64 = false;
     // Encoded formats can only be cut where a packet (or ogg page) ends: the last such end known
@@ -183,7 +183,6 @@ bool EncodedFileWriter::start(QString* error, bool* fileExisted) {
         *error = m_failure.text();
         return false;
     }
-    m_dataOffset = m_encoder->dataOffset();
     // The header is in the file before the first second of audio: a file cut even then is
     // readable. Its way to the storage device is the next sync's (the caller's, which may run on
     // another thread): a slow disk must not hold up the start of the capture.
@@ -210,7 +209,7 @@ bool EncodedFileWriter::readWavLayout(QString* error) {
     } else {
         why = m_out.ioError();
     }
-    if (!m_wavLayout || m_wavLayout->dataOffset != m_dataOffset) {
+    if (!m_wavLayout || m_wavLayout->dataOffset != dataOffset()) {
         *error = QCoreApplication::translate("AudioFileWriter",
                                              "The wav header written to %1 is not as expected: %2")
                      .arg(shownPath(), why.isEmpty() ? QCoreApplication::translate(
@@ -256,7 +255,7 @@ bool EncodedFileWriter::handOut() {
 // much, it can be cut there and still decode cleanly.
 void EncodedFileWriter::noteWholeDataUpTo(std::int64_t end) {
     if (m_pendingEnds.empty() || m_pendingEnds.back() < end) m_pendingEnds.push_back(end);
-    // Only the newest few matter: older ones are passed at the next hand-over.
+    // Ends already in the file are passed now, so the list stays short.
     lastIntactEnd();
 }
 
@@ -265,8 +264,8 @@ std::int64_t EncodedFileWriter::lastIntactEnd() {
     const std::int64_t written = m_out.writtenEnd();
     if (isPcm()) {
         // Any whole frame is a clean end for headerless or wav PCM.
-        const std::int64_t data = std::max<std::int64_t>(0, written - m_dataOffset);
-        return m_dataOffset + data / formats::kBytesPerFrame * formats::kBytesPerFrame;
+        const std::int64_t data = std::max<std::int64_t>(0, written - dataOffset());
+        return dataOffset() + data / formats::kBytesPerFrame * formats::kBytesPerFrame;
     }
     while (!m_pendingEnds.empty() && m_pendingEnds.front() <= written) {
         m_intactEnd = m_pendingEnds.front();
@@ -307,7 +306,8 @@ bool EncodedFileWriter::flush() {
 // Runs on the owner's thread or on another one: touches nothing but the file's descriptor (under
 // the file's own lock), the path and the failure record.
 bool EncodedFileWriter::syncToStorage() {
-    if (const int code = m_out.syncToStorage(); code != 0) return fail(cannotWrite(systemError(code)));
+    if (const int code = m_out.syncToStorage(); code != 0)
+        return fail(cannotWrite(systemError(code)));
     return !m_failure.failed();
 }
 
@@ -316,7 +316,7 @@ bool EncodedFileWriter::flushToDisk() {
 }
 
 void EncodedFileWriter::cutBackAfterFailure() {
-    const std::int64_t keep = std::max(lastIntactEnd(), m_dataOffset);
+    const std::int64_t keep = std::max(lastIntactEnd(), dataOffset());
     qCWarning(lcEncoding).noquote()
         << QStringLiteral("Cutting %1 back to %2 bytes, where its last intact %3 ends")
                .arg(shownPath())

@@ -70,9 +70,9 @@ Loaded load() {
         qCDebug(lcEncoding).noquote() << "Loaded the FFmpeg module" << path;
         return result;
     }
-    result.error = QCoreApplication::translate("FfmpegModule",
-                                               "the program's FFmpeg module is missing (%1)")
-                       .arg(tried.join(QStringLiteral(", ")));
+    result.error =
+        QCoreApplication::translate("FfmpegModule", "the program's FFmpeg module is missing (%1)")
+            .arg(tried.join(QStringLiteral(", ")));
     qCWarning(lcEncoding).noquote() << result.error;
     return result;
 }

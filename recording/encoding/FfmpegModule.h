@@ -18,8 +18,7 @@ public:
     virtual int maxOutput(int frames) = 0;
     // Converts whole input frames (null input: hands out what it holds). Returns the frames put
     // out, or -1.
-    virtual int convert(const std::uint8_t* input, int frames, std::int16_t* out,
-                        int capacity) = 0;
+    virtual int convert(const std::uint8_t* input, int frames, std::int16_t* out, int capacity) = 0;
     // From now on puts out `delta` more frames (fewer when negative) over the next `distance`.
     virtual bool setCompensation(int delta, int distance) = 0;
 };

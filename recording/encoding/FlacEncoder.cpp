@@ -34,11 +34,10 @@ public:
             &FlacEncoder::tellCallback, nullptr, this);
         if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
             if (m_outputFailed) return false;
-            return fail(QCoreApplication::translate("AudioFileWriter",
-                                                    "Cannot start the %1 encoder: %2")
-                            .arg(QStringLiteral("FLAC"), QString::fromLatin1(
-                                                             FLAC__StreamEncoderInitStatusString
-                                                                 [status])));
+            return fail(
+                QCoreApplication::translate("AudioFileWriter", "Cannot start the %1 encoder: %2")
+                    .arg(QStringLiteral("FLAC"),
+                         QString::fromLatin1(FLAC__StreamEncoderInitStatusString[status])));
         }
         return true;
     }
@@ -71,8 +70,7 @@ private:
 
     static FLAC__StreamEncoderWriteStatus writeCallback(const FLAC__StreamEncoder*,
                                                         const FLAC__byte buffer[], size_t bytes,
-                                                        uint32_t samples, uint32_t,
-                                                        void* data) {
+                                                        uint32_t samples, uint32_t, void* data) {
         auto* self = static_cast<FlacEncoder*>(data);
         EncodedOutput& out = *self->m_out;
         const std::int64_t end = out.size();
@@ -94,7 +92,8 @@ private:
     static FLAC__StreamEncoderSeekStatus seekCallback(const FLAC__StreamEncoder*,
                                                       FLAC__uint64 offset, void* data) {
         auto* self = static_cast<FlacEncoder*>(data);
-        if (std::int64_t(offset) > self->m_out->size()) return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+        if (std::int64_t(offset) > self->m_out->size())
+            return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
         self->m_position = std::int64_t(offset);
         return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
     }

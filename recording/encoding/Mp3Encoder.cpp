@@ -35,9 +35,9 @@ public:
         lame_set_bWriteVbrTag(m_lame, 1);
         lame_set_write_id3tag_automatic(m_lame, 0);
         if (lame_init_params(m_lame) < 0)
-            return fail(QCoreApplication::translate("AudioFileWriter",
-                                                    "Cannot start the %1 encoder: %2")
-                            .arg(QStringLiteral("LAME"), QStringLiteral("lame_init_params")));
+            return fail(
+                QCoreApplication::translate("AudioFileWriter", "Cannot start the %1 encoder: %2")
+                    .arg(QStringLiteral("LAME"), QStringLiteral("lame_init_params")));
         // An ID3v2.4 tag naming the encoder, as mp3 files usually begin; LAME's Info frame
         // follows it.
         const QByteArray tag = encoderTag();

@@ -87,8 +87,8 @@ bool OutputFile::writeAt(std::int64_t offset, const void* data, std::size_t size
         const std::int64_t from = std::max(offset, m_bufferStart);
         const std::int64_t to = offset + std::int64_t(size);
         if (to > this->size()) {
-            m_ioError = QCoreApplication::translate("AudioFileWriter",
-                                                    "A write past the end of the file");
+            m_ioError =
+                QCoreApplication::translate("AudioFileWriter", "A write past the end of the file");
             return false;
         }
         std::memcpy(m_buffer.data() + (from - m_bufferStart), bytes + (from - offset),

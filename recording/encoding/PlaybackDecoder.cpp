@@ -20,8 +20,8 @@ std::unique_ptr<PlaybackDecoder> PlaybackDecoder::open(const QString& path, QStr
     if (!ffmpeg) return failWith(why);
     // Raw recordings carry no header: they are read in the format they were recorded in.
     const formats::Format* format = formats::byExtension(info.suffix());
-    const char* raw = format && format->encoding == formats::Encoding::Pcm ? format->demuxer
-                                                                            : nullptr;
+    const char* raw =
+        format && format->encoding == formats::Encoding::Pcm ? format->demuxer : nullptr;
     std::unique_ptr<PlaybackDecoder> decoder = ffmpeg->openDecoder(path, raw, &why);
     if (!decoder) return failWith(why);
     return decoder;

@@ -32,8 +32,8 @@ struct Format {
     const char* extension;  // also the text of the format selector's item
     const char* demuxer;    // FFmpeg's demuxer that reads the file back (preview)
     Encoding encoding;
-    int bitRate;            // 0: not set by bit rate
-    int compressionLevel;   // -1: not set by level
+    int bitRate;           // 0: not set by bit rate
+    int compressionLevel;  // -1: not set by level
 };
 
 // In the order of the format selector's items: mp3, ogg, flac, aac, wav, pcm.

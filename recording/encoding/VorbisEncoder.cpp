@@ -31,9 +31,9 @@ public:
                                         m_bitRate, -1) != 0 ||
             vorbis_encode_ctl(&m_info, OV_ECTL_RATEMANAGE2_SET, nullptr) != 0 ||
             vorbis_encode_setup_init(&m_info) != 0)
-            return fail(QCoreApplication::translate("AudioFileWriter",
-                                                    "Cannot start the %1 encoder: %2")
-                            .arg(QStringLiteral("Vorbis"), QStringLiteral("vorbis_encode_setup")));
+            return fail(
+                QCoreApplication::translate("AudioFileWriter", "Cannot start the %1 encoder: %2")
+                    .arg(QStringLiteral("Vorbis"), QStringLiteral("vorbis_encode_setup")));
         if (vorbis_analysis_init(&m_dsp, &m_info) != 0)
             return fail(QCoreApplication::translate("AudioFileWriter", "Out of memory"));
         m_dspReady = true;

@@ -32,6 +32,10 @@ void putLe32(QByteArray& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xff));
 }
 
+void putLe16(QByteArray& out, std::uint16_t v) {
+    for (int i = 0; i < 2; ++i) out.append(char((v >> (8 * i)) & 0xff));
+}
+
 void putLe64(QByteArray& out, std::uint64_t v) {
     for (int i = 0; i < 8; ++i) out.append(char((v >> (8 * i)) & 0xff));
 }
@@ -57,6 +61,26 @@ bool readPcmFormat(const char* p, Layout* layout) {
 }
 
 }  // namespace
+
+QByteArray emptyHeader(int channels, int sampleRate) {
+    const int blockAlign = channels * 2;
+    QByteArray h("RIFF", 4);
+    putLe32(h, 4 + 8 + kDs64BodySize + 8 + 16 + 8);
+    h.append("WAVEJUNK", 8);
+    putLe32(h, kDs64BodySize);
+    h.append(kDs64BodySize, '\0');
+    h.append("fmt ", 4);
+    putLe32(h, 16);
+    putLe16(h, 1);  // integer PCM
+    putLe16(h, std::uint16_t(channels));
+    putLe32(h, std::uint32_t(sampleRate));
+    putLe32(h, std::uint32_t(sampleRate * blockAlign));
+    putLe16(h, std::uint16_t(blockAlign));
+    putLe16(h, 16);
+    h.append("data", 4);
+    putLe32(h, 0);
+    return h;
+}
 
 std::optional<Layout> parse(const QByteArray& head, QString* why) {
     const auto refuse = [&](const char* text) -> std::optional<Layout> {

@@ -19,6 +19,11 @@
 // In every kind the data chunk runs to the end of the file.
 namespace wavheader {
 
+// The current kind's header for no audio yet: RIFF, the 28-byte JUNK place for ds64, a 16-byte
+// PCM fmt chunk for 16-bit samples, then the data chunk. sizePatches() keeps it true as audio
+// follows.
+QByteArray emptyHeader(int channels, int sampleRate);
+
 // How far into a file its header may reach; more is not a header this program wrote.
 constexpr std::int64_t kMaxHeaderSize = 512;
 

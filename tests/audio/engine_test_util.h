@@ -190,10 +190,9 @@ public:
     bool load(const QString& description = QStringLiteral("VanishMic")) {
         const QString sourceArg = QStringLiteral("source_name=") + description.toLower();
         // A test process that died left its input behind, maybe suspended: start from a new one.
-        const QStringList modules =
-            testenv::pactl({QStringLiteral("list"), QStringLiteral("short"),
-                            QStringLiteral("modules")})
-                .split(QLatin1Char('\n'));
+        const QStringList modules = testenv::pactl({QStringLiteral("list"), QStringLiteral("short"),
+                                                    QStringLiteral("modules")})
+                                        .split(QLatin1Char('\n'));
         for (const QString& line : modules) {
             const QStringList fields = line.split(QLatin1Char('\t'));
             if (fields.size() >= 3 && fields[2].split(QLatin1Char(' ')).contains(sourceArg))
@@ -202,8 +201,8 @@ public:
         int rc = -1;
         m_module =
             testenv::pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                            QStringLiteral("master=tonesink.monitor"),
-                            sourceArg, QStringLiteral("source_properties=device.description=") + description},
+                            QStringLiteral("master=tonesink.monitor"), sourceArg,
+                            QStringLiteral("source_properties=device.description=") + description},
                            &rc)
                 .trimmed();
         return rc == 0 && !m_module.isEmpty();

@@ -93,8 +93,9 @@ TEST(FfmpegModule, MissingIsAClearErrorForWhatNeedsItOnly) {
 
     const QString aac = dir.filePath(QStringLiteral("rec.aac"));
     EXPECT_FALSE(AudioFileWriter::create(aac, libZPlay::sfAacADTS, &error));
-    EXPECT_EQ(error, QStringLiteral("Cannot record aac: the program's FFmpeg module is missing (%1)")
-                         .arg(missing));
+    EXPECT_EQ(error,
+              QStringLiteral("Cannot record aac: the program's FFmpeg module is missing (%1)")
+                  .arg(missing));
     EXPECT_FALSE(QFile::exists(aac)) << "a failed start must leave no file";
 
     EXPECT_FALSE(PlaybackDecoder::open(mp3, &error));

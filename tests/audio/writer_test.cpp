@@ -487,8 +487,8 @@ TEST_P(WriterFormatTest, TheFileTellsItsExactLengthWithoutBeingDecoded) {
         const int info = frame + 4 + 32;  // header, then MPEG-1 stereo side information
         ASSERT_EQ(bytes.mid(info, 4), "Info");
         ASSERT_TRUE(u(info + 7) & 1) << "no frame count";
-        const std::int64_t count = u(info + 8) << 24 | u(info + 9) << 16 | u(info + 10) << 8 |
-                                   u(info + 11);
+        const std::int64_t count =
+            u(info + 8) << 24 | u(info + 9) << 16 | u(info + 10) << 8 | u(info + 11);
         const int lame = info + 120;
         ASSERT_EQ(bytes.mid(lame, 4), "LAME");
         const int delay = u(lame + 21) << 4 | u(lame + 22) >> 4;

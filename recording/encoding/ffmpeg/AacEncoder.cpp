@@ -1,6 +1,6 @@
-#include "StreamEncoder.h"
 #include "FfmpegUtil.h"
 #include "RecordingFormats.h"
+#include "StreamEncoder.h"
 
 #include <QCoreApplication>
 
@@ -27,12 +27,15 @@ public:
         m_out = &out;
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (!codec)
-            return fail(QCoreApplication::translate("AudioFileWriter", "The %1 encoder is not available in this FFmpeg build")
-                            .arg(QStringLiteral("aac")));
+            return fail(
+                QCoreApplication::translate("AudioFileWriter",
+                                            "The %1 encoder is not available in this FFmpeg build")
+                    .arg(QStringLiteral("aac")));
         m_enc.reset(avcodec_alloc_context3(codec));
         m_frame.reset(av_frame_alloc());
         m_pkt.reset(av_packet_alloc());
-        if (!m_enc || !m_frame || !m_pkt) return fail(QCoreApplication::translate("AudioFileWriter", "Out of memory"));
+        if (!m_enc || !m_frame || !m_pkt)
+            return fail(QCoreApplication::translate("AudioFileWriter", "Out of memory"));
         m_enc->sample_fmt = AV_SAMPLE_FMT_FLTP;
         m_enc->sample_rate = kSampleRate;
         av_channel_layout_default(&m_enc->ch_layout, kChannels);
@@ -40,15 +43,18 @@ public:
         m_enc->bit_rate = m_bitRate;
         int rc = avcodec_open2(m_enc.get(), codec, nullptr);
         if (rc < 0)
-            return fail(QCoreApplication::translate("AudioFileWriter", "Cannot start the %1 encoder: %2")
-                            .arg(QLatin1String(codec->name), ffmpeg::errorText(rc)));
+            return fail(
+                QCoreApplication::translate("AudioFileWriter", "Cannot start the %1 encoder: %2")
+                    .arg(QLatin1String(codec->name), ffmpeg::errorText(rc)));
         m_frameSize = m_enc->frame_size > 0 ? m_enc->frame_size : 1024;
         m_frame->format = m_enc->sample_fmt;
         m_frame->sample_rate = kSampleRate;
         m_frame->nb_samples = m_frameSize;
         av_channel_layout_copy(&m_frame->ch_layout, &m_enc->ch_layout);
         if ((rc = av_frame_get_buffer(m_frame.get(), 0)) < 0)
-            return fail(QCoreApplication::translate("AudioFileWriter", "Cannot allocate an audio frame: %1").arg(ffmpeg::errorText(rc)));
+            return fail(
+                QCoreApplication::translate("AudioFileWriter", "Cannot allocate an audio frame: %1")
+                    .arg(ffmpeg::errorText(rc)));
         return true;
     }
 
@@ -93,7 +99,9 @@ private:
             m_filled = 0;
         }
         int rc = avcodec_send_frame(m_enc.get(), frame);
-        if (rc < 0) return fail(QCoreApplication::translate("AudioFileWriter", "The encoder failed: %1").arg(ffmpeg::errorText(rc)));
+        if (rc < 0)
+            return fail(QCoreApplication::translate("AudioFileWriter", "The encoder failed: %1")
+                            .arg(ffmpeg::errorText(rc)));
         AVPacket* pkt = m_pkt.get();
         while ((rc = avcodec_receive_packet(m_enc.get(), pkt)) >= 0) {
             const bool ok = writePacket(pkt->data, pkt->size);
@@ -101,7 +109,8 @@ private:
             if (!ok) return false;
         }
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-        return fail(QCoreApplication::translate("AudioFileWriter", "The encoder failed: %1").arg(ffmpeg::errorText(rc)));
+        return fail(QCoreApplication::translate("AudioFileWriter", "The encoder failed: %1")
+                        .arg(ffmpeg::errorText(rc)));
     }
 
     bool writePacket(const std::uint8_t* data, int size) {

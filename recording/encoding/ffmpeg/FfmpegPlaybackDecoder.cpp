@@ -289,8 +289,7 @@ std::int64_t FfmpegPlaybackDecoder::lengthMs() const {
     if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
         return av_rescale(fmt->duration, 1000, AV_TIME_BASE);
     // Raw audio has no length of its own: its size tells it.
-    if (m_raw)
-        return QFileInfo(m_path).size() / kBytesPerFrame * 1000 / kSampleRate;
+    if (m_raw) return QFileInfo(m_path).size() / kBytesPerFrame * 1000 / kSampleRate;
     return -1;
 }
 
