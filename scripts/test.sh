@@ -69,7 +69,7 @@ if [[ ! -f "$tsan/build.ninja" ]]; then
     cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSPA_TSAN=ON \
         -DVOSPA_BUILD_BENCH=OFF -DVOSPA_TEST_AREAS="audio;app;history" >/dev/null
 fi
-tsan_targets=(thread_wake_test engine_ring_test engine_devices_test engine_faults_test engine_drops_test
+tsan_targets=(thread_wake_test engine_ring_test encoder_wakes_test engine_devices_test engine_faults_test engine_drops_test
     engine_preview_test engine_capture_test mix_test history_service_test)
 # The PulseAudio backend's own tests, where that backend is built, and the controller's and the
 # settings writer's, where the app's tests are.

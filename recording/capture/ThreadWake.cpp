@@ -4,6 +4,7 @@
 
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #endif
 #if defined(Q_OS_LINUX)
@@ -11,6 +12,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 
 WakeLine::~WakeLine() {
@@ -88,4 +90,81 @@ ThreadWake::~ThreadWake() {
     // Senders that hold the line post into a descriptor nobody reads from now on.
     std::lock_guard lock(m_line->m_fallbackLock);
     m_line->m_fallbackReceiver = nullptr;
+}
+
+Doorbell::Doorbell() {
+#if defined(Q_OS_LINUX)
+    m_readFd = m_writeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+#elif defined(Q_OS_UNIX)
+    int fds[2] = {-1, -1};
+    if (::pipe(fds) == 0) {
+        for (int fd : fds) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+        m_readFd = fds[0];
+        m_writeFd = fds[1];
+    }
+#endif
+#if defined(Q_OS_UNIX)
+    // Without a descriptor every wait would last its whole time.
+    Q_ASSERT(m_readFd >= 0);
+#endif
+}
+
+Doorbell::~Doorbell() {
+#if defined(Q_OS_UNIX)
+    if (m_readFd >= 0) ::close(m_readFd);
+    if (m_writeFd >= 0 && m_writeFd != m_readFd) ::close(m_writeFd);
+#endif
+}
+
+void Doorbell::ring() {
+#if defined(Q_OS_LINUX)
+    const std::uint64_t one = 1;
+    while (::write(m_writeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+#elif defined(Q_OS_UNIX)
+    const char one = 1;
+    while (::write(m_writeFd, &one, 1) < 0 && errno == EINTR) {
+    }
+#else
+    {
+        std::lock_guard lock(m_lock);
+        m_pending = true;
+    }
+    m_rung.notify_one();
+#endif
+}
+
+bool Doorbell::wait(int timeoutMs) {
+#if defined(Q_OS_UNIX)
+    pollfd fd{m_readFd, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&fd, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) return false;
+#if defined(Q_OS_LINUX)
+    std::uint64_t count = 0;
+    while (::read(m_readFd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+#else
+    char buffer[64];
+    for (;;) {
+        const ssize_t n = ::read(m_readFd, buffer, sizeof buffer);
+        if (n > 0 || (n < 0 && errno == EINTR)) continue;
+        break;
+    }
+#endif
+    return true;
+#else
+    std::unique_lock lock(m_lock);
+    auto rung = [this] { return m_pending; };
+    const bool got = timeoutMs < 0
+                         ? (m_rung.wait(lock, rung), true)
+                         : m_rung.wait_for(lock, std::chrono::milliseconds(timeoutMs), rung);
+    m_pending = false;
+    return got;
+#endif
 }

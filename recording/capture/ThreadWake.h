@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -55,4 +56,32 @@ signals:
 
 private:
     std::shared_ptr<WakeLine> m_line;
+};
+
+// Lets a thread without an event loop sleep until another thread has something for it, or until
+// a time has passed. Ringing never blocks and takes no lock (a write to an eventfd, a pipe where
+// there is none), so a capture callback may ring; a ring while nobody waits is kept for the next
+// wait, and any number of rings before a wait are taken by it together.
+class Doorbell {
+public:
+    Doorbell();
+    ~Doorbell();
+    Doorbell(const Doorbell&) = delete;
+    Doorbell& operator=(const Doorbell&) = delete;
+
+    // Any thread.
+    void ring();
+    // The waiting thread: true when it was rung (or is already), false after `timeoutMs`
+    // (negative: no limit).
+    bool wait(int timeoutMs);
+
+private:
+#if defined(Q_OS_UNIX)
+    int m_readFd = -1;
+    int m_writeFd = -1;  // the same as m_readFd for an eventfd
+#else
+    std::mutex m_lock;
+    std::condition_variable m_rung;
+    bool m_pending = false;
+#endif
 };

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,7 @@ public:
           m_channels(std::max(1, leg.format.channelCount())),
           m_bytesPerSample(std::max(1, leg.format.bytesPerSample())),
           m_framesPerUpdate(std::max(1, leg.format.sampleRate() / 20)),
+          m_passFrames(RecordingSession::passFrames(leg.format.sampleRate())),
           m_rate(std::max(1, leg.format.sampleRate())),
           m_measurePeaks(measurePeaks) {}
 
@@ -180,6 +182,7 @@ private:
             if (stored < count)
                 m_leg.droppedFrames.fetch_add(std::int64_t(count - stored),
                                               std::memory_order_relaxed);
+            if (m_ring.available() >= m_passFrames) m_session->blockWaiting();
         }
         if (m_measurePeaks) measure(frames, count, paused);
     }
@@ -234,6 +237,7 @@ private:
     const int m_channels;
     const int m_bytesPerSample;
     const int m_framesPerUpdate;
+    const std::size_t m_passFrames;
     const std::int64_t m_rate;
     const bool m_measurePeaks;
     std::size_t m_bytesSeen = 0;
@@ -371,6 +375,7 @@ void RecordingSession::requestFinish() {
     if (m_devicePoll) m_devicePoll->stop();
     if (!m_stopRequested.exchange(true, std::memory_order_acq_rel))
         m_stopAtNs.store(nowNs(), std::memory_order_release);
+    m_encoderBell.ring();
 }
 
 RecordingOutcome RecordingSession::takeOutcome() {
@@ -383,6 +388,28 @@ RecordingOutcome RecordingSession::takeOutcome() {
 void RecordingSession::raiseFault(EngineErrorCode code, const QString& text) {
     if (m_fault.raise(code, text))
         qCWarning(lcRecording).noquote() << "Recording fault" << int(code) << text;
+    m_encoderBell.ring();
+}
+
+// Dekker's pattern with the encoder's wait: the capture stores its frames and then looks whether
+// the encoder sleeps; the encoder says it sleeps and then looks at the rings. One of the two sees
+// the other, so a block is never left waiting for the next one to arrive.
+void RecordingSession::blockWaiting() {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (m_encoderAsleep.load(std::memory_order_relaxed) &&
+        m_encoderAsleep.exchange(false, std::memory_order_relaxed))
+        m_encoderBell.ring();
+}
+
+bool RecordingSession::sleepUntilBlock(std::size_t passFrames, int timeoutMs) {
+    m_encoderAsleep.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    bool rung = true;
+    bool ready = m_stopRequested.load(std::memory_order_acquire) || m_fault.code() != 0;
+    for (const auto& leg : m_legs) ready = ready || leg->ring->available() >= passFrames;
+    if (!ready) rung = m_encoderBell.wait(timeoutMs);
+    m_encoderAsleep.store(false, std::memory_order_relaxed);
+    return rung;
 }
 
 void RecordingSession::checkDevice() {
@@ -541,12 +568,12 @@ void RecordingSession::syncMain() {
 void RecordingSession::encode() {
     AudioFileWriter& writer = *m_writer;
     Leg& first = *m_legs.front();
-    // About 100 ms per pass.
-    const std::size_t chunkFrames = std::size_t(std::max(441, first.rate / 10));
+    const std::size_t chunkFrames = passFrames(first.rate);
     std::size_t widest = 0;
     for (const auto& leg : m_legs) widest = std::max(widest, leg->ring->frameBytes());
     std::vector<char> chunk(widest * chunkFrames);
     std::int64_t lastFlushNs = nowNs();
+    bool unflushed = false;
     std::int64_t lastPassNs = lastFlushNs;
     // Silence is measured from here: moved on when this thread itself was held up (the whole
     // program stopped), so the capture gets the chance to deliver what came meanwhile.
@@ -592,7 +619,9 @@ void RecordingSession::encode() {
         lostSeen = lost;
     };
 
-    bool gathered = false;
+    // Set when the last wait ended by its time rather than by a block: what has gathered by then
+    // is handled even if it is less than a pass.
+    bool timedOut = false;
     for (;;) {
         if (m_stopRequested.load(std::memory_order_acquire)) break;
         if (m_fault.code() != 0) {
@@ -601,16 +630,21 @@ void RecordingSession::encode() {
         }
         if (mixing()) noticeLostSides();
 
-        const std::int64_t now = nowNs();
+        std::int64_t now = nowNs();
         if (now - lastPassNs > std::int64_t(1000) * kNsPerMs) silentSinceNs = now;
         lastPassNs = now;
 
         const std::size_t available = mostWaiting();
-        if (available < chunkFrames && !gathered) {
-            if (available == 0 && m_noDataTimeoutMs > 0) {
+        if (available < chunkFrames && !timedOut) {
+            // Asleep until the capture has a pass's worth, or until something is due: the
+            // check for an input that went quiet, the flush of what was written, and, in a
+            // mix, the pass that fills a side that stalled with silence.
+            std::int64_t wakeAt = std::numeric_limits<std::int64_t>::max();
+            if (m_noDataTimeoutMs > 0) {
                 const std::int64_t since =
                     std::max(silentSinceNs, first.lastDataNs.load(std::memory_order_relaxed));
-                if (now - since > std::int64_t(m_noDataTimeoutMs) * kNsPerMs) {
+                const std::int64_t quietUntil = since + std::int64_t(m_noDataTimeoutMs) * kNsPerMs;
+                if (available == 0 && now > quietUntil) {
                     raiseFault(
                         EngineErrorCode::DeviceLost,
                         QCoreApplication::translate(
@@ -619,14 +653,26 @@ void RecordingSession::encode() {
                     m_endedByItself = true;
                     break;
                 }
+                wakeAt = std::min(wakeAt, quietUntil + kNsPerMs);
             }
-            // Less than a pass's worth: let it gather once instead of waking for every piece
-            // the capture delivers.
-            std::this_thread::sleep_for(std::chrono::milliseconds(kGatherMs));
-            gathered = true;
+            if (unflushed)
+                wakeAt = std::min(wakeAt, lastFlushNs + std::int64_t(kFlushIntervalMs) * kNsPerMs);
+            if (mixing()) wakeAt = std::min(wakeAt, now + std::int64_t(kMixPassMs) * kNsPerMs);
+            const int timeoutMs =
+                wakeAt == std::numeric_limits<std::int64_t>::max()
+                    ? -1
+                    : int(std::clamp<std::int64_t>((wakeAt - now + kNsPerMs - 1) / kNsPerMs, 0,
+                                                   std::numeric_limits<int>::max()));
+            timedOut = !sleepUntilBlock(chunkFrames, timeoutMs);
+            now = nowNs();
+            // A wait that ended much later than asked means this thread was held up (the whole
+            // program stopped): that time is not the input's silence.
+            if (timedOut && timeoutMs >= 0 && now - wakeAt > std::int64_t(1000) * kNsPerMs)
+                silentSinceNs = now;
+            lastPassNs = now;
             continue;
         }
-        gathered = false;
+        timedOut = false;
         // A mix passes even with nothing new: a side that stalled or went is filled with silence
         // while the other goes on.
         const bool ok = mixing()
@@ -636,10 +682,12 @@ void RecordingSession::encode() {
             m_endedByItself = true;
             return;
         }
+        unflushed = unflushed || available > 0 || mixing();
         noteTrouble();
 
-        if (nowNs() - lastFlushNs >= std::int64_t(kFlushIntervalMs) * kNsPerMs) {
+        if (unflushed && nowNs() - lastFlushNs >= std::int64_t(kFlushIntervalMs) * kNsPerMs) {
             lastFlushNs = nowNs();
+            unflushed = false;
             // Hand the file to the system (a crash of the program loses nothing written so far)
             // and ask for the storage sync in the background (a power cut loses little).
             if (!writer.flush()) {
@@ -818,7 +866,7 @@ void RecordingSession::finishFile() {
     // Everything captured goes into the file, unless writing has failed.
     const bool writable = m_fault.code() != int(EngineErrorCode::WriteFailed);
     Leg& first = *m_legs.front();
-    const std::size_t chunkFrames = std::size_t(std::max(441, first.rate / 10));
+    const std::size_t chunkFrames = passFrames(first.rate);
     std::size_t widest = 0;
     for (const auto& leg : m_legs) widest = std::max(widest, leg->ring->frameBytes());
     std::vector<char> chunk(widest * chunkFrames);

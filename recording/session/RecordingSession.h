@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -102,9 +103,14 @@ public:
     // Room for this much audio between capture and encoder: the encoder may stall that long
     // before the capture callback has to drop audio.
     static constexpr int kDefaultRingSeconds = 12;
-    // How long the encoder waits for audio to gather when less than a pass's worth (100 ms) is
-    // there: it then wakes about twenty times a second, not for every piece captured.
-    static constexpr int kGatherMs = 50;
+    // The encoder sleeps until the capture has this much for it (100 ms), so it wakes about ten
+    // times a second, not for every piece captured.
+    static constexpr std::size_t passFrames(int sampleRate) {
+        return std::size_t(std::max(441, sampleRate / 10));
+    }
+    // In a mix the encoder also passes this often without news: a side that stalled is filled
+    // with silence while the other goes on, even when both are late.
+    static constexpr int kMixPassMs = 100;
     // How often the file is handed to the system (and a sync to the storage device asked for).
     static constexpr int kFlushIntervalMs = 500;
     // How often a running recording checks that its input is still listed (see deviceListed).
@@ -182,6 +188,10 @@ private:
     void run(OwnedThread& thread);
     bool startCapture(QString* error);
     void stopCapture();
+    // Capture threads: a pass's worth is in a ring.
+    void blockWaiting();
+    // Session thread: true when woken by a block, a stop or a fault, false after `timeoutMs`.
+    bool sleepUntilBlock(std::size_t passFrames, int timeoutMs);
     void encode();
     bool encodeFrom(Leg& leg, std::vector<char>& chunk, std::size_t chunkFrames,
                     std::size_t available);
@@ -221,6 +231,9 @@ private:
 
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_stopRequested{false};
+    // The encoder's sleep: rung by the capture when a block is waiting, and by a stop or fault.
+    Doorbell m_encoderBell;
+    std::atomic<bool> m_encoderAsleep{false};
     ThreadWake m_newsWaiting;
     std::atomic<int> m_news{0};  // News bits posted and not yet told
     std::atomic<std::int64_t> m_stopAtNs{0};

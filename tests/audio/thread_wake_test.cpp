@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -62,6 +63,35 @@ TEST(ThreadWake, APostAfterTheReceiverIsGoneReachesNobodyAndHarmsNothing) {
     std::thread([line] { line->post(); }).join();
     testenv::spin(50);
     SUCCEED();
+}
+
+TEST(Doorbell, ARingBeforeTheWaitIsKeptAndManyRingsAreTakenByOneWait) {
+    Doorbell bell;
+    EXPECT_FALSE(bell.wait(0));
+    bell.ring();
+    bell.ring();
+    bell.ring();
+    EXPECT_TRUE(bell.wait(0));
+    EXPECT_FALSE(bell.wait(0));
+    EXPECT_FALSE(bell.wait(20));
+}
+
+TEST(Doorbell, ARingFromAnotherThreadWakesTheSleeperWithWhatWasStoredBeforeIt) {
+    Doorbell bell;
+    std::atomic<bool> done{false};
+    int stored = 0;  // written before the ring, read after the wait: the checker follows the bell
+    std::thread ringer([&] {
+        while (!done.load(std::memory_order_relaxed)) {
+            stored = 42;
+            bell.ring();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    // No limit: only the ring can end this wait.
+    EXPECT_TRUE(bell.wait(-1));
+    EXPECT_EQ(stored, 42);
+    done = true;
+    ringer.join();
 }
 
 }  // namespace
