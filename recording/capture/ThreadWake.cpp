@@ -15,24 +15,73 @@
 #include <chrono>
 #include <cstdint>
 
+#if defined(Q_OS_UNIX)
+namespace {
+
+// A descriptor pair that one thread writes to wake another that waits on it: one eventfd where
+// there is one, a pipe elsewhere (read end first). -1 when none is left to the process.
+void openWakeFds(int* readFd, int* writeFd) {
+#if defined(Q_OS_LINUX)
+    *readFd = *writeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+#else
+    int fds[2] = {-1, -1};
+    if (::pipe(fds) == 0) {
+        for (int fd : fds) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    *readFd = fds[0];
+    *writeFd = fds[1];
+#endif
+}
+
+void closeWakeFds(int readFd, int writeFd) {
+    if (readFd >= 0) ::close(readFd);
+    if (writeFd >= 0 && writeFd != readFd) ::close(writeFd);
+}
+
+void postWake(int writeFd) {
+#if defined(Q_OS_LINUX)
+    const std::uint64_t one = 1;
+    // Full only after 2^64 posts nobody read: then it is awake anyway.
+    while (::write(writeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+#else
+    const char one = 1;
+    // A full pipe already wakes the reader.
+    while (::write(writeFd, &one, 1) < 0 && errno == EINTR) {
+    }
+#endif
+}
+
+void drainWake(int readFd) {
+#if defined(Q_OS_LINUX)
+    std::uint64_t count = 0;
+    while (::read(readFd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+#else
+    char buffer[64];
+    for (;;) {
+        const ssize_t n = ::read(readFd, buffer, sizeof buffer);
+        if (n > 0 || (n < 0 && errno == EINTR)) continue;
+        break;
+    }
+#endif
+}
+
+}  // namespace
+#endif
+
 WakeLine::~WakeLine() {
 #if defined(Q_OS_UNIX)
-    if (m_readFd >= 0) ::close(m_readFd);
-    if (m_writeFd >= 0 && m_writeFd != m_readFd) ::close(m_writeFd);
+    closeWakeFds(m_readFd, m_writeFd);
 #endif
 }
 
 void WakeLine::post() {
-#if defined(Q_OS_LINUX)
-    const std::uint64_t one = 1;
-    // Full only after 2^64 posts nobody read: then it is awake anyway.
-    while (::write(m_writeFd, &one, sizeof one) < 0 && errno == EINTR) {
-    }
-#elif defined(Q_OS_UNIX)
-    const char one = 1;
-    // A full pipe already wakes the reader.
-    while (::write(m_writeFd, &one, 1) < 0 && errno == EINTR) {
-    }
+#if defined(Q_OS_UNIX)
+    postWake(m_writeFd);
 #else
     // Without descriptors to watch: Qt's own queued call (no thread checker runs there).
     std::lock_guard lock(m_fallbackLock);
@@ -42,33 +91,14 @@ void WakeLine::post() {
 }
 
 void WakeLine::drain() {
-#if defined(Q_OS_LINUX)
-    std::uint64_t count = 0;
-    while (::read(m_readFd, &count, sizeof count) < 0 && errno == EINTR) {
-    }
-#elif defined(Q_OS_UNIX)
-    char buffer[64];
-    for (;;) {
-        const ssize_t n = ::read(m_readFd, buffer, sizeof buffer);
-        if (n > 0 || (n < 0 && errno == EINTR)) continue;
-        break;
-    }
+#if defined(Q_OS_UNIX)
+    drainWake(m_readFd);
 #endif
 }
 
 ThreadWake::ThreadWake(QObject* parent) : QObject(parent), m_line(new WakeLine) {
-#if defined(Q_OS_LINUX)
-    m_line->m_readFd = m_line->m_writeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-#elif defined(Q_OS_UNIX)
-    int fds[2] = {-1, -1};
-    if (::pipe(fds) == 0) {
-        for (int fd : fds) {
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        }
-        m_line->m_readFd = fds[0];
-        m_line->m_writeFd = fds[1];
-    }
+#if defined(Q_OS_UNIX)
+    openWakeFds(&m_line->m_readFd, &m_line->m_writeFd);
 #else
     m_line->m_fallbackReceiver = this;
 #endif
@@ -93,20 +123,8 @@ ThreadWake::~ThreadWake() {
 }
 
 Doorbell::Doorbell() {
-#if defined(Q_OS_LINUX)
-    m_readFd = m_writeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-#elif defined(Q_OS_UNIX)
-    int fds[2] = {-1, -1};
-    if (::pipe(fds) == 0) {
-        for (int fd : fds) {
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        }
-        m_readFd = fds[0];
-        m_writeFd = fds[1];
-    }
-#endif
 #if defined(Q_OS_UNIX)
+    openWakeFds(&m_readFd, &m_writeFd);
     // Without a descriptor every wait would last its whole time.
     Q_ASSERT(m_readFd >= 0);
 #endif
@@ -114,20 +132,13 @@ Doorbell::Doorbell() {
 
 Doorbell::~Doorbell() {
 #if defined(Q_OS_UNIX)
-    if (m_readFd >= 0) ::close(m_readFd);
-    if (m_writeFd >= 0 && m_writeFd != m_readFd) ::close(m_writeFd);
+    closeWakeFds(m_readFd, m_writeFd);
 #endif
 }
 
 void Doorbell::ring() {
-#if defined(Q_OS_LINUX)
-    const std::uint64_t one = 1;
-    while (::write(m_writeFd, &one, sizeof one) < 0 && errno == EINTR) {
-    }
-#elif defined(Q_OS_UNIX)
-    const char one = 1;
-    while (::write(m_writeFd, &one, 1) < 0 && errno == EINTR) {
-    }
+#if defined(Q_OS_UNIX)
+    postWake(m_writeFd);
 #else
     {
         std::lock_guard lock(m_lock);
@@ -145,18 +156,7 @@ bool Doorbell::wait(int timeoutMs) {
         ready = ::poll(&fd, 1, timeoutMs);
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0) return false;
-#if defined(Q_OS_LINUX)
-    std::uint64_t count = 0;
-    while (::read(m_readFd, &count, sizeof count) < 0 && errno == EINTR) {
-    }
-#else
-    char buffer[64];
-    for (;;) {
-        const ssize_t n = ::read(m_readFd, buffer, sizeof buffer);
-        if (n > 0 || (n < 0 && errno == EINTR)) continue;
-        break;
-    }
-#endif
+    drainWake(m_readFd);
     return true;
 #else
     std::unique_lock lock(m_lock);
