@@ -108,9 +108,10 @@ public:
     static constexpr std::size_t passFrames(int sampleRate) {
         return std::size_t(std::max(441, sampleRate / 10));
     }
-    // In a mix the encoder also passes this often without news: a side that stalled is filled
-    // with silence while the other goes on, even when both are late.
-    static constexpr int kMixPassMs = 100;
+    // A mix passes on a clock of its own, whatever the inputs deliver: the two sides are lined
+    // up by the time their audio came, and a side that stalled is filled with silence while the
+    // other goes on.
+    static constexpr int kMixPassMs = 50;
     // How often the file is handed to the system (and a sync to the storage device asked for).
     static constexpr int kFlushIntervalMs = 500;
     // How often a running recording checks that its input is still listed (see deviceListed).
