@@ -411,8 +411,8 @@ void TfrmVospaRecorder::fillStaticContent() {
     tmrLevel = new QTimer(this);
     tmrLevel->setObjectName(QStringLiteral("tmrLevel"));
     tmrLevel->setInterval(kLevelIntervalMs);
-    // The level watch runs exactly while ui.aiload is active: one tick paints both.
-    ui.aiload->setFrameClock(tmrLevel);
+    // The level watch runs exactly while ui.aiload is active: its tick paints both.
+    ui.aiload->setFramedByOwner(true);
 
     setWindowIcon(icons::appIcon());
     ui.btnrecord->setIcon(imgLst32->pixmap(9));
@@ -732,9 +732,14 @@ void TfrmVospaRecorder::applyAccentColours() {
 }
 
 void TfrmVospaRecorder::tmrDateTimeTimer(QObject*) {
-    stbPanel0->setText(
-        tr("Date & Time : ") +
-        QLocale().toString(m_services.now(), QStringLiteral("dd MMM yyyy' @ 'HH:mm:ss")));
+    // Also called by the level tick, so the clock changes in the same paint as the meter: the
+    // second call in a second finds nothing to do.
+    const QDateTime now = m_services.now();
+    const qint64 second = now.toSecsSinceEpoch();
+    if (second == m_clockSecond) return;
+    m_clockSecond = second;
+    stbPanel0->setText(tr("Date & Time : ") +
+                       QLocale().toString(now, QStringLiteral("dd MMM yyyy' @ 'HH:mm:ss")));
     // Whatever else the status bar shows, the clock keeps room for its whole text.
     stbPanel0->setMinimumWidth(std::max(200, stbPanel0->sizeHint().width()));
 }
@@ -1055,6 +1060,8 @@ void TfrmVospaRecorder::startLevelWatch(bool newRecording) {
         stbSilence->hide();
     }
     lvlMeter->reset();
+    m_framePeak = {0.0f, 0.0f};
+    m_levelTicks = 0;
     m_levelClockMs = m_services.elapsedMs();
     m_levelWatching = true;
     if (!m_outOfSight) tmrLevel->start();
@@ -1070,7 +1077,29 @@ void TfrmVospaRecorder::tmrLevelTimer() {
     if (checkStopAfter()) return;
     const float left = recorder->peakLevel(0);
     const float right = recorder->peakLevel(1);
-    lvlMeter->setLevels(left, right);
+    // Every tick reads the level (each reading is the peak of the last 50 ms); every
+    // kTicksPerFrame-th paints, showing the loudest reading since the last frame. A frame is one
+    // paint for all that moves while recording: meter, indicator, and the clock and the duration
+    // when their second has changed.
+    m_framePeak[0] = std::max(m_framePeak[0], left);
+    m_framePeak[1] = std::max(m_framePeak[1], right);
+    if (++m_levelTicks >= kTicksPerFrame) {
+        m_levelTicks = 0;
+        lvlMeter->setLevels(m_framePeak[0], m_framePeak[1]);
+        m_framePeak = {0.0f, 0.0f};
+        ui.aiload->frame();
+        // The local time is dear (the time zone is looked up each time): only a new second of
+        // the plain clock asks for it.
+        const qint64 second = QDateTime::currentSecsSinceEpoch();
+        if (second != m_tickSecond) {
+            m_tickSecond = second;
+            tmrDateTimeTimer(tmrDateTime);
+        }
+        if (m_take == Take::Recording) {
+            const std::int64_t frames = recorder->recordedFrames();
+            if (frames / formats::kSampleRate != durSeconds) showDuration(frames);
+        }
+    }
     const qint64 now = m_services.elapsedMs();
     const qint64 elapsed = now - m_levelClockMs;
     m_levelClockMs = now;

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QVariant>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -112,6 +113,8 @@ public:
     QTimer* tmrLevel = nullptr;
     // About 20 level updates a second; the activity indicator repaints on the same tick.
     static constexpr int kLevelIntervalMs = 50;
+    // Ticks of the level watch per painted frame: ten frames a second.
+    static constexpr int kTicksPerFrame = 2;
     // While the window is out of sight, what ends a take at its set length.
     QTimer* tmrStopAfter = nullptr;
     int dxRibbonBackstageViewGalleryItem2 = 0;  // index of the audio library's credit item
@@ -121,6 +124,10 @@ public:
     QString dbPath;
     QString recFileName;
     qint32 durSeconds = 0;
+    qint64 m_clockSecond = -1;           // the second the clock shows
+    qint64 m_tickSecond = -1;            // the last frame's second (UTC)
+    int m_levelTicks = 0;                // level ticks since the last frame
+    std::array<float, 2> m_framePeak{};  // the loudest reading since the last frame
     QList<libZPlay::TStreamFormat> formatCodes;
     // A take runs (or is starting), or is being saved.
     bool isRecording() const;

@@ -7,18 +7,26 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 struct PaintCounter : QObject {
     int paints = 0;
     int timerEvents = 0;
+    std::vector<int> widths;  // of what each paint covered
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            widths.push_back(static_cast<QPaintEvent*>(e)->rect().width());
+        }
         if (e->type() == QEvent::Timer) ++timerEvents;
         return false;
     }
@@ -51,12 +59,13 @@ struct IndicatorFixture : ::testing::Test {
     }
 };
 
-TEST_F(IndicatorFixture, IdleItDrawsNothingAndRepaintsNothing) {
+TEST_F(IndicatorFixture, IdleItShowsOnlyTheWindowsGroundAndRepaintsNothing) {
     const QImage blank = picture(*ind);
     EXPECT_EQ(blank, picture(*ind));
+    const QRgb ground = window.palette().color(QPalette::Window).rgba();
     for (int y = 0; y < blank.height(); ++y)
         for (int x = 0; x < blank.width(); ++x)
-            ASSERT_EQ(qAlpha(blank.pixel(x, y)), 0) << "at " << x << "," << y;
+            ASSERT_EQ(blank.pixel(x, y), ground) << "at " << x << "," << y;
     counter.paints = 0;
     runEventsFor(300);
     EXPECT_EQ(counter.paints, 0);
@@ -113,6 +122,40 @@ TEST_F(IndicatorFixture, AClockThatGoesAwayLeavesTheIndicatorSafe) {
     ind->setActive(true);
     runEventsFor(100);
     SUCCEED();
+}
+
+TEST_F(IndicatorFixture, FramedByItsOwnerAFrameRepaintsOnlyWhereTheDotsWereAndGo) {
+    ind->setFramedByOwner(true);
+    ind->setActive(true);
+    runEventsFor(50);
+    counter.paints = 0;
+    counter.timerEvents = 0;
+    runEventsFor(300);
+    EXPECT_EQ(counter.paints, 0) << "no frame asked for: nothing painted";
+    EXPECT_EQ(counter.timerEvents, 0) << "and no timer of its own";
+
+    // Past the start, where the dots are still off the strip's left end.
+    runEventsFor(600);
+    const QImage before = picture(*ind);
+    counter.widths.clear();
+    for (int i = 0; i < 10; ++i) {
+        ind->frame();
+        runEventsFor(100);
+    }
+    ASSERT_GE(counter.widths.size(), 10u);
+    // Only when the dots start a new run does a frame span the whole strip.
+    std::sort(counter.widths.begin(), counter.widths.end());
+    const int median = counter.widths[counter.widths.size() / 2];
+    EXPECT_GT(median, 0);
+    EXPECT_LT(median, ind->width() * 2 / 3) << "a frame repaints the dots' stretch";
+    // What a frame leaves on screen is what a whole repaint at that moment draws.
+    ind->frame();
+    runEventsFor(30);
+    QImage onScreen = window.grab().toImage().copy(ind->geometry());
+    ind->update();
+    runEventsFor(30);
+    EXPECT_EQ(onScreen, window.grab().toImage().copy(ind->geometry()));
+    EXPECT_NE(before, picture(*ind));
 }
 
 }  // namespace
