@@ -74,7 +74,7 @@ tsan_targets=(thread_wake_test engine_ring_test encoder_wakes_test engine_device
 # The PulseAudio backend's own tests, where that backend is built, and the controller's and the
 # settings writer's, where the app's tests are.
 for target in engine_pulse_test capture_pulse_test engine_stall_test engine_mix_test \
-    controller_tests settings_saver_tests; do
+    controller_tests settings_saver_tests detached_tasks_test; do
     if cmake --build "$tsan" --target help | grep -q "^$target:"; then
         tsan_targets+=("$target")
     fi

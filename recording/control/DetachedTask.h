@@ -14,7 +14,8 @@
 // Runs small jobs that may hang (a look at a file on a network folder that stopped answering) on
 // threads of their own, never joined, and hands their results to the owner on the owner's thread.
 // A job that never returns costs one idle thread, not a frozen window; once the owner is gone,
-// results reach nobody.
+// results reach nobody. A thread that finished its job takes the next one for a few seconds, so
+// a job made every second does not make a thread every second.
 //
 // Results wait behind a std::mutex and the owner's thread is woken through a ThreadWake, which
 // carries nothing: the thread checker sees that hand-over, and nothing made on a job's thread is
