@@ -12,6 +12,11 @@
 # bench/measure.sh), VOSPA_BENCH_FORMATS="mp3 ogg flac" the formats (mp3 by default; ffmpeg records
 # each with the same encoder settings), VOSPA_BENCH_MODES="shown minimised" the window's states;
 # VOSPA_AUDIO_BACKEND=qt|pulse the program's capture backend (by default the one it picks itself).
+# VOSPA_BENCH_DISPLAY=:N shows the window on that X display (xcb, e.g. an Xvfb) instead of
+# offscreen. Each take also reports the CPU of the program's threads (from /proc, in ns), printed
+# per recorded second of the window's own thread ("gui"), the encoder and the capture, beside a
+# bare Qt window repainting a small meter 20 times a second on the same display
+# (bench/app/bare_window_probe).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$here/build-tests}
@@ -29,7 +34,13 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-export QT_QPA_PLATFORM=offscreen VOSPA_CHILD_QUIET=1
+export VOSPA_CHILD_QUIET=1
+if [[ -n "${VOSPA_BENCH_DISPLAY:-}" ]]; then
+    export QT_QPA_PLATFORM=xcb DISPLAY=$VOSPA_BENCH_DISPLAY
+else
+    export QT_QPA_PLATFORM=offscreen
+fi
+bare="$build/bench/app/bare_window_probe"
 
 formats=${VOSPA_BENCH_FORMATS:-mp3}
 modes=${VOSPA_BENCH_MODES:-shown minimised}
@@ -50,8 +61,14 @@ program() {
     mkdir -p "$work/home" "$work/data" "$work/rec"
     # The program runs until SIGTERM, which closes its window the normal way (file finalised).
     HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" VOSPA_WINDOW_STATE=$1 \
+        XDG_RUNTIME_DIR="$work/home" VOSPA_THREAD_TIMES="$work/threads.txt" \
         measure program "$2" timeout -s TERM "$2" "$child" "$work/data" "$work/rec" \
         "$(format_index "$format")"
+    # CPU ms of the window's thread, the encoder, the capture, and all the others.
+    read -r program_gui program_encoder program_capture program_others < <(awk '
+        $1 == "gui" {g += $2; next} $1 == "vospa-encoder" {e += $2; next}
+        $1 == "vospa-capture" {c += $2; next} {o += $2}
+        END {printf "%.1f %.1f %.1f %.1f\n", g, e, c, o}' "$work/threads.txt")
     printf '%-14s file %s s (%s)\n' program "$(ffprobe -v error -show_entries \
         format=duration -of csv=p=0 "$(ls "$work/rec"/*."$format")")" "$1"
 }
@@ -60,6 +77,12 @@ ffmpeg_take() {
     measure ffmpeg "$1" ffmpeg -nostdin -hide_banner -loglevel error -f pulse \
         -sample_rate 44100 -channels 2 -i mic $(ffmpeg_codec "$format") -t "$1" \
         -y "$work/ffmpeg.$format"
+}
+# bare_take <seconds>: sets bare_gui, the bare window's thread CPU in ms (0 without the probe).
+bare_take() {
+    bare_gui=0
+    [[ -x "$bare" ]] || return 0
+    bare_gui=$(XDG_RUNTIME_DIR="$work/home" "$bare" "$1" 2>/dev/null | awk '$1 == "gui" {print $2}')
 }
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 
@@ -70,13 +93,34 @@ for server in $bench_servers; do
             "${long} s, backend ${VOSPA_AUDIO_BACKEND:-auto}"
         : >"$work/steady.txt"
         for round in $(seq "$rounds"); do
-            declare -A cpu=() rss=()
+            declare -A cpu=() rss=() thr=()
             for mode in $modes; do
                 for len in "$short" "$long"; do
                     program "$mode" "$len"
                     cpu[$mode$len]=$program_cpu
                     rss[$mode$len]=$program_rss
+                    thr[$mode$len]="$program_gui $program_encoder $program_capture $program_others"
                 done
+            done
+            # The bare window's figure depends on the display only: once per server and format.
+            if ((round == 1)); then
+                bare_take "$short"
+                bare_short=$bare_gui
+                bare_take "$long"
+                bare_per_s=$(awk -v a="$bare_gui" -v b="$bare_short" -v d=$((long - short)) \
+                    'BEGIN {printf "%.2f", (a - b) / d}')
+                echo "bare 0 0 0 $bare_per_s" >>"$work/threads-$server-$format.txt"
+            fi
+            for mode in $modes; do
+                # ms of CPU per recorded second, by thread: the long take's over the short one's.
+                read -r g e c o < <(awk -v a="${thr[$mode$long]}" -v b="${thr[$mode$short]}" \
+                    -v d=$((long - short)) 'BEGIN {
+                        split(a, x, " "); split(b, y, " ")
+                        printf "%.2f %.2f %.2f %.2f\n", (x[1] - y[1]) / d, (x[2] - y[2]) / d,
+                            (x[3] - y[3]) / d, (x[4] - y[4]) / d}')
+                echo "$mode $g $e $c $o" >>"$work/threads-$server-$format.txt"
+                echo "$server $format round $round $mode: ms CPU per recorded second: window's" \
+                    "thread $g (bare window $bare_per_s), encoder $e, capture $c, others $o"
             done
             for len in "$short" "$long"; do
                 ffmpeg_take "$len"
@@ -101,6 +145,18 @@ for server in $bench_servers; do
             printf -v "rss_$who" '%s' "$m_rss"
             printf '%-10s steady %6.3f s CPU per recorded minute, %s s take %6.2f s CPU, max RSS %5.1f MB\n' \
                 "$who" "$m_steady" "$short" "$m_short" "$(awk -v r="$m_rss" 'BEGIN {print r / 1024}')"
+        done
+        for who in $modes bare; do
+            awk -v w=$who '$1 == w' "$work/threads-$server-$format.txt" >"$work/t.txt"
+            [[ -s "$work/t.txt" ]] || continue
+            if [[ $who == bare ]]; then
+                printf '%-10s window thread %5.2f ms CPU per second (a Qt window repainting a meter 20 times a second)\n' \
+                    bare "$(awk '{print $5}' "$work/t.txt" | median)"
+            else
+                printf '%-10s ms CPU per recorded second: window thread %5.2f, encoder %5.2f, capture %5.2f, others %5.2f\n' \
+                    "$who" "$(awk '{print $2}' "$work/t.txt" | median)" "$(awk '{print $3}' "$work/t.txt" | median)" \
+                    "$(awk '{print $4}' "$work/t.txt" | median)" "$(awk '{print $5}' "$work/t.txt" | median)"
+            fi
         done
         for who in $modes; do
             steady_var=steady_$who

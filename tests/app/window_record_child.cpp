@@ -3,15 +3,41 @@
 // standard output what the device list shows and when the recording runs. Usage:
 // window_record_child <data folder> <destination> <format index> [record|idle]
 // VOSPA_WINDOW_STATE=minimised shows the window minimised; VOSPA_CHILD_QUIET=1 stops reporting
-// the device list once the take runs (for benchmarks, which measure the window alone).
+// the device list once the take runs (for benchmarks, which measure the window alone);
+// VOSPA_THREAD_TIMES=<file> writes each thread's CPU time there when the signal comes, before the
+// window closes: "<thread name> <ms>" per line, the window's own thread named "gui".
 #include "Dialogs.h"
 #include "SignalBridge.h"
 #include "TfrmVospaRecorder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 
+#include <unistd.h>
 #include <cstdio>
+
+namespace {
+
+// The CPU each thread has used so far, from /proc (Linux): schedstat counts it in nanoseconds,
+// where stat's utime and stime only count clock ticks of 10 ms.
+void writeThreadTimes(const QString& to) {
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    const QString self = QString::number(::getpid());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        QFile schedstat(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (!comm.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly)) continue;
+        const double ms = double(schedstat.readAll().split(' ').value(0).toLongLong()) / 1e6;
+        QByteArray name = tid == self ? QByteArray("gui") : comm.readAll().trimmed();
+        out.write(name.replace(' ', '_') + ' ' + QByteArray::number(ms, 'f', 1) + '\n');
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -26,8 +52,11 @@ int main(int argc, char** argv) {
     TfrmVospaRecorder window(std::move(services));
     // Wired as the program's entry point wires it.
     SignalBridge signalBridge;
-    QObject::connect(&signalBridge, &SignalBridge::terminationRequested, &window,
-                     [&window] { window.close(); });
+    QObject::connect(&signalBridge, &SignalBridge::terminationRequested, &window, [&window] {
+        if (!qEnvironmentVariableIsEmpty("VOSPA_THREAD_TIMES"))
+            writeThreadTimes(qEnvironmentVariable("VOSPA_THREAD_TIMES"));
+        window.close();
+    });
     window.form().edtDestination->setText(QString::fromLocal8Bit(argv[2]));
     window.form().cmdformat->setCurrentIndex(QByteArray(argv[3]).toInt());
     if (qEnvironmentVariable("VOSPA_WINDOW_STATE") == QLatin1String("minimised"))
