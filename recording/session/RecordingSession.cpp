@@ -212,13 +212,14 @@ private:
     }
 
     void measure(const char* data, std::size_t frames, bool paused) {
-        for (std::size_t i = 0; i < frames; ++i) {
-            const char* frame = data + i * m_frameBytes;
-            const float left = sampleValue(frame);
-            const float right = m_channels > 1 ? sampleValue(frame + m_bytesPerSample) : left;
-            m_peak[0] = std::max(m_peak[0], left);
-            m_peak[1] = std::max(m_peak[1], right);
-            if (++m_frames >= m_framesPerUpdate) {
+        // In stretches that end where a level is due, so each stretch is one tight loop.
+        for (std::size_t done = 0; done < frames;) {
+            const std::size_t n =
+                std::min(frames - done, std::size_t(m_framesPerUpdate - m_frames));
+            measureStretch(data + done * m_frameBytes, n);
+            done += n;
+            m_frames += int(n);
+            if (m_frames >= m_framesPerUpdate) {
                 // Nothing is being recorded while paused, so the meters fall to zero.
                 if (m_session->m_publishPeak) {
                     m_session->m_publishPeak(0, paused ? 0.0f : m_peak[0]);
@@ -227,6 +228,34 @@ private:
                 m_peak[0] = m_peak[1] = 0.0f;
                 m_frames = 0;
             }
+        }
+    }
+
+    void measureStretch(const char* data, std::size_t frames) {
+        if (m_leg.format.sampleFormat() == QAudioFormat::Int16) {
+            // The usual format, without a look at the format for every sample.
+            const std::size_t second = m_channels > 1 ? sizeof(std::int16_t) : 0;
+            int left = 0;
+            int right = 0;
+            for (std::size_t i = 0; i < frames; ++i) {
+                const char* frame = data + i * m_frameBytes;
+                std::int16_t l;
+                std::int16_t r;
+                std::memcpy(&l, frame, sizeof l);
+                std::memcpy(&r, frame + second, sizeof r);
+                left = std::max(left, std::abs(int(l)));
+                right = std::max(right, std::abs(int(r)));
+            }
+            m_peak[0] = std::max(m_peak[0], float(left) / 32768.0f);
+            m_peak[1] = std::max(m_peak[1], float(right) / 32768.0f);
+            return;
+        }
+        for (std::size_t i = 0; i < frames; ++i) {
+            const char* frame = data + i * m_frameBytes;
+            const float left = sampleValue(frame);
+            const float right = m_channels > 1 ? sampleValue(frame + m_bytesPerSample) : left;
+            m_peak[0] = std::max(m_peak[0], left);
+            m_peak[1] = std::max(m_peak[1], right);
         }
     }
 
