@@ -107,7 +107,7 @@ public:
           m_channels(std::max(1, leg.format.channelCount())),
           m_bytesPerSample(std::max(1, leg.format.bytesPerSample())),
           m_framesPerUpdate(std::max(1, leg.format.sampleRate() / 20)),
-          m_passFrames(RecordingSession::passFrames(leg.format.sampleRate())),
+          m_passFrames(RecordingSession::wakeFrames(leg.format.sampleRate(), *leg.ring)),
           m_rate(std::max(1, leg.format.sampleRate())),
           m_measurePeaks(measurePeaks) {}
 
@@ -430,12 +430,16 @@ void RecordingSession::blockWaiting() {
         m_encoderBell.ring();
 }
 
-bool RecordingSession::sleepUntilBlock(std::size_t passFrames, int timeoutMs) {
+std::size_t RecordingSession::wakeFrames(int sampleRate, const FrameRing& ring) {
+    return std::max<std::size_t>(1, std::min(passFrames(sampleRate), ring.capacityFrames() / 2));
+}
+
+bool RecordingSession::sleepUntilBlock(std::size_t wakeAt, int timeoutMs) {
     m_encoderAsleep.store(true, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     bool rung = true;
     bool ready = m_stopRequested.load(std::memory_order_acquire) || m_fault.code() != 0;
-    for (const auto& leg : m_legs) ready = ready || leg->ring->available() >= passFrames;
+    for (const auto& leg : m_legs) ready = ready || leg->ring->available() >= wakeAt;
     if (!ready) rung = m_encoderBell.wait(timeoutMs);
     m_encoderAsleep.store(false, std::memory_order_relaxed);
     return rung;
@@ -598,6 +602,7 @@ void RecordingSession::encode() {
     AudioFileWriter& writer = *m_writer;
     Leg& first = *m_legs.front();
     const std::size_t chunkFrames = passFrames(first.rate);
+    const std::size_t wakeAt = wakeFrames(first.rate, *first.ring);
     std::size_t widest = 0;
     for (const auto& leg : m_legs) widest = std::max(widest, leg->ring->frameBytes());
     std::vector<char> chunk(widest * chunkFrames);
@@ -664,7 +669,7 @@ void RecordingSession::encode() {
         lastPassNs = now;
 
         const std::size_t available = mostWaiting();
-        if (available < chunkFrames && !timedOut) {
+        if (available < wakeAt && !timedOut) {
             // Asleep until the capture has a pass's worth, or until something is due: the
             // check for an input that went quiet, the flush of what was written, and, in a
             // mix, the pass that fills a side that stalled with silence.
@@ -692,7 +697,7 @@ void RecordingSession::encode() {
                     ? -1
                     : int(std::clamp<std::int64_t>((wakeAt - now + kNsPerMs - 1) / kNsPerMs, 0,
                                                    std::numeric_limits<int>::max()));
-            timedOut = !sleepUntilBlock(chunkFrames, timeoutMs);
+            timedOut = !sleepUntilBlock(wakeAt, timeoutMs);
             now = nowNs();
             // A wait that ended much later than asked means this thread was held up (the whole
             // program stopped): that time is not the input's silence.

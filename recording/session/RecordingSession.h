@@ -21,6 +21,7 @@
 
 class AudioFileWriter;
 class CaptureFeed;
+class FrameRing;
 class InputMixer;
 class MixAlignment;
 class OwnedThread;
@@ -191,8 +192,12 @@ private:
     void stopCapture();
     // Capture threads: a pass's worth is in a ring.
     void blockWaiting();
-    // Session thread: true when woken by a block, a stop or a fault, false after `timeoutMs`.
-    bool sleepUntilBlock(std::size_t passFrames, int timeoutMs);
+    // How much audio in a ring wakes the encoder: a pass's worth, or half the ring where that is
+    // less, so that a small ring is emptied before it overflows.
+    static std::size_t wakeFrames(int sampleRate, const FrameRing& ring);
+    // Session thread: true when woken by `wakeAt` frames in a ring, a stop or a fault, false
+    // after `timeoutMs`.
+    bool sleepUntilBlock(std::size_t wakeAt, int timeoutMs);
     void encode();
     bool encodeFrom(Leg& leg, std::vector<char>& chunk, std::size_t chunkFrames,
                     std::size_t available);
