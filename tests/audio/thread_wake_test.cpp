@@ -81,8 +81,8 @@ TEST(Doorbell, ARingFromAnotherThreadWakesTheSleeperWithWhatWasStoredBeforeIt) {
     std::atomic<bool> done{false};
     int stored = 0;  // written before the ring, read after the wait: the checker follows the bell
     std::thread ringer([&] {
+        stored = 42;
         while (!done.load(std::memory_order_relaxed)) {
-            stored = 42;
             bell.ring();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
