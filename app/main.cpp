@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "QtAudioExit.h"
 #include "SignalBridge.h"
 #include "SingleInstance.h"
 #include "TfrmVospaRecorder.h"
@@ -175,7 +176,7 @@ void startWhenReady(TfrmVospaRecorder* window) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runProgram(int argc, char** argv) {
     const CommandLine commandLine = handleCommandLine(argc, argv);
     if (commandLine.exitStatus) return *commandLine.exitStatus;
     QApplication app(argc, argv);
@@ -260,4 +261,8 @@ int main(int argc, char** argv) {
         showException(QString());
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return QtAudioExit::finish(runProgram(argc, argv));
 }

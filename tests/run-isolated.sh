@@ -17,20 +17,8 @@ export LANGUAGE="${VOSPA_TEST_LANGUAGE:-}"
 export LC_ALL=C.UTF-8
 mkdir -p "$HOME/Music" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-"$@" > >(tee "$root/stdout.log") 2> >(tee "$root/stderr.log" >&2)
+"$@"
 status=$?
-# libpulse's mainloop sometimes aborts while Qt Multimedia's PulseAudio client is torn down at
-# process exit ("Assertion 'm->io_events_please_scan == 0' failed"), after every test has passed
-# and printed its result. That one abort, and only after a clean gtest summary, is not a failure.
-if [[ $status -eq 134 ]]; then
-    sleep 0.3  # let the copies of the output finish
-    if grep -q "io_events_please_scan == 0" "$root/stderr.log" 2>/dev/null &&
-        grep -q '^\[  PASSED  \]' "$root/stdout.log" 2>/dev/null &&
-        ! grep -q '^\[  FAILED  \]' "$root/stdout.log" 2>/dev/null; then
-        echo "run-isolated: all tests passed; ignoring libpulse's abort at process exit" >&2
-        status=0
-    fi
-fi
 chmod -R u+w "$root" 2>/dev/null
 rm -rf "$root"
 exit $status

@@ -2,6 +2,7 @@
 
 #include "AudioErrors.h"
 #include "OwnedThread.h"
+#include "QtAudioExit.h"
 #include "RecordingFormats.h"
 
 #include <QAudioDevice>
@@ -106,6 +107,7 @@ private:
 }  // namespace
 
 QtCaptureBackend::QtCaptureBackend(QObject* parent) : CaptureBackend(parent) {
+    QtAudioExit::noteClientUsed();
     m_devices = new QMediaDevices(this);
     connect(m_devices, &QMediaDevices::audioInputsChanged, this, &CaptureBackend::inputsChanged);
 }

@@ -5,6 +5,7 @@
 #include "CaptureSource.h"
 #include "OwnedThread.h"
 #include "PlaybackDecoder.h"
+#include "QtAudioExit.h"
 #include "RecordingFormats.h"
 #include "SessionLogging.h"
 #ifdef VOSPA_HAVE_PULSE
@@ -212,6 +213,7 @@ std::unique_ptr<PreviewSession> PreviewSession::create(quint64 id, const QAudioD
         if (error) *error = QCoreApplication::translate("PreviewSession", "No file is open");
         return nullptr;
     }
+    QtAudioExit::noteClientUsed();
     std::unique_ptr<PreviewSession> s(new PreviewSession(id));
     PreviewSession* raw = s.get();
     s->m_thread = std::make_unique<OwnedThread>(

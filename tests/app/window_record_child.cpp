@@ -7,6 +7,7 @@
 // VOSPA_THREAD_TIMES=<file> writes each thread's CPU time there when the signal comes, before the
 // window closes: "<thread name> <ms>" per line, the window's own thread named "gui".
 #include "Dialogs.h"
+#include "QtAudioExit.h"
 #include "SignalBridge.h"
 #include "TfrmVospaRecorder.h"
 
@@ -39,7 +40,7 @@ void writeThreadTimes(const QString& to) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 4 && argc != 5) return 2;
@@ -109,4 +110,8 @@ int main(int argc, char** argv) {
                          std::fflush(stdout);
                      });
     return QApplication::exec();
+}
+
+int main(int argc, char** argv) {
+    return QtAudioExit::finish(run(argc, argv));
 }

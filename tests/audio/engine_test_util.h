@@ -7,6 +7,7 @@
 #include "AudioEngine.h"
 #include "AudioFileWriter.h"
 #include "AudioProbe.h"
+#include "QtAudioExit.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,7 @@ private:
 class SpeakerListener : public QIODevice {
 public:
     bool start() {
+        QtAudioExit::noteClientUsed();
         const auto inputs = QMediaDevices::audioInputs();
         const auto it = std::find_if(inputs.begin(), inputs.end(), [](const QAudioDevice& d) {
             return d.description() == QLatin1String("SpeakersMonitor");

@@ -5,6 +5,7 @@
 // stops the take; it then prints "finished frames <n> lost <n> gaps <n> end <code>" and exits.
 
 #include "AudioEngine.h"
+#include "QtAudioExit.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -15,7 +16,7 @@
 
 #include <unistd.h>
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
@@ -86,4 +87,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "record_child: error %d: %s\n", code, qPrintable(text));
         });
     return app.exec();
+}
+
+int main(int argc, char** argv) {
+    return QtAudioExit::finish(run(argc, argv));
 }

@@ -1,3 +1,5 @@
+#include "QtAudioExit.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,7 +8,11 @@
 // all need it. The platform comes from QT_QPA_PLATFORM (offscreen under the test wrapper).
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    return QtAudioExit::finish(status);
 }
