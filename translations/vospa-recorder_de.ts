@@ -535,6 +535,21 @@
     </message>
 </context>
 <context>
+    <name>QtAudioModule</name>
+    <message>
+        <source>the Qt audio module %1 belongs to another version of the program</source>
+        <translation>das Qt-Audiomodul %1 gehört zu einer anderen Version des Programms</translation>
+    </message>
+    <message>
+        <source>the program&apos;s Qt audio module cannot be loaded: %1</source>
+        <translation>das Qt-Audiomodul des Programms kann nicht geladen werden: %1</translation>
+    </message>
+    <message>
+        <source>the program&apos;s Qt audio module is missing (%1)</source>
+        <translation>das Qt-Audiomodul des Programms fehlt (%1)</translation>
+    </message>
+</context>
+<context>
     <name>QtCapture</name>
     <message>
         <source>the device is no longer available</source>

@@ -535,6 +535,21 @@
     </message>
 </context>
 <context>
+    <name>QtAudioModule</name>
+    <message>
+        <source>the Qt audio module %1 belongs to another version of the program</source>
+        <translation>el módulo de audio Qt %1 pertenece a otra versión del programa</translation>
+    </message>
+    <message>
+        <source>the program&apos;s Qt audio module cannot be loaded: %1</source>
+        <translation>no se puede cargar el módulo de audio Qt del programa: %1</translation>
+    </message>
+    <message>
+        <source>the program&apos;s Qt audio module is missing (%1)</source>
+        <translation>falta el módulo de audio Qt del programa (%1)</translation>
+    </message>
+</context>
+<context>
     <name>QtCapture</name>
     <message>
         <source>the device is no longer available</source>

@@ -535,6 +535,21 @@
     </message>
 </context>
 <context>
+    <name>QtAudioModule</name>
+    <message>
+        <source>the Qt audio module %1 belongs to another version of the program</source>
+        <translation>le module audio Qt %1 appartient à une autre version du programme</translation>
+    </message>
+    <message>
+        <source>the program&apos;s Qt audio module cannot be loaded: %1</source>
+        <translation>le module audio Qt du programme ne peut pas être chargé&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>the program&apos;s Qt audio module is missing (%1)</source>
+        <translation>le module audio Qt du programme est absent (%1)</translation>
+    </message>
+</context>
+<context>
     <name>QtCapture</name>
     <message>
         <source>the device is no longer available</source>

@@ -5,14 +5,14 @@
 CaptureConverter::CaptureConverter() = default;
 CaptureConverter::~CaptureConverter() = default;
 
-bool CaptureConverter::isRecordingFormat(const QAudioFormat& format) {
-    const QAudioFormat wanted = formats::recordingAudioFormat();
+bool CaptureConverter::isRecordingFormat(const AudioFormat& format) {
+    const AudioFormat wanted = formats::recordingAudioFormat();
     return format.sampleRate() == wanted.sampleRate() &&
            format.channelCount() == wanted.channelCount() &&
            format.sampleFormat() == wanted.sampleFormat();
 }
 
-bool CaptureConverter::setInputFormat(const QAudioFormat& format, QString* error, bool adjustable) {
+bool CaptureConverter::setInputFormat(const AudioFormat& format, QString* error, bool adjustable) {
     m_resampler.reset();
     m_inBytesPerFrame = format.bytesPerFrame();
     m_passthrough = !adjustable && isRecordingFormat(format);

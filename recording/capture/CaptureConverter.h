@@ -1,9 +1,9 @@
 #pragma once
 
+#include "AudioFormat.h"
 #include "FfmpegModule.h"
 #include "RecordingFormats.h"
 
-#include <QAudioFormat>
 #include <QString>
 
 #include <cstdint>
@@ -27,7 +27,7 @@ public:
     // Prepares for input in `format`; false with *error when it cannot be converted. An
     // adjustable converter always resamples, so that setCompensation() can make it play a
     // little faster or slower.
-    bool setInputFormat(const QAudioFormat& format, QString* error, bool adjustable = false);
+    bool setInputFormat(const AudioFormat& format, QString* error, bool adjustable = false);
     // Adjustable converters only: from now on puts out `1 + ratio` times as many frames as the
     // rate conversion alone would (a few tenths of a percent at most).
     bool setCompensation(double ratio);
@@ -43,7 +43,7 @@ public:
     // Hands out what the resampler still holds at the end of a recording.
     bool drain(const std::int16_t** out, std::int64_t* outFrames);
 
-    static bool isRecordingFormat(const QAudioFormat& format);
+    static bool isRecordingFormat(const AudioFormat& format);
 
 private:
     bool run(const char* input, int frames, const std::int16_t** out, std::int64_t* outFrames);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAudioFormat>
+#include "AudioFormat.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -44,7 +45,7 @@ public:
     // Starts capturing from the input `deviceId` in `format`; false with *error when it cannot.
     // Returns within kStartTimeoutMs whatever the audio system does: a sound server that does not
     // answer in that time fails the start with "the sound server does not answer".
-    virtual bool start(const QString& deviceId, const QAudioFormat& format, DataCallback onData,
+    virtual bool start(const QString& deviceId, const AudioFormat& format, DataCallback onData,
                        FaultCallback onFault, QString* error) = 0;
     // Stops capture. Once it returns no callback runs any more and everything captured has been
     // delivered. Safe to call more than once.
@@ -77,7 +78,7 @@ public:
     virtual QString unavailableReason() const { return QString(); }
     // The format to ask `deviceId` for: the recording format when the input (or the system)
     // can deliver it, else the input's own format, which the recording converts.
-    virtual QAudioFormat captureFormat(const QString& deviceId) = 0;
+    virtual AudioFormat captureFormat(const QString& deviceId) = 0;
     virtual std::unique_ptr<CaptureSource> createSource() = 0;
     // True when a capture whose input vanished is silently moved to another input instead of
     // failing: the recording must then watch the list itself to notice the loss.

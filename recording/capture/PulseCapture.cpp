@@ -345,7 +345,7 @@ public:
     PulseCaptureSource(const PulseCaptureSource&) = delete;
     PulseCaptureSource& operator=(const PulseCaptureSource&) = delete;
 
-    bool start(const QString& deviceId, const QAudioFormat& format, DataCallback onData,
+    bool start(const QString& deviceId, const AudioFormat& format, DataCallback onData,
                FaultCallback onFault, QString* error) override {
         const QDeadlineTimer deadline(kStartTimeoutMs);
         stop();
@@ -751,7 +751,7 @@ QString PulseCaptureBackend::unavailableReason() const {
     return m_watch->unavailableReason();
 }
 
-QAudioFormat PulseCaptureBackend::captureFormat(const QString&) {
+AudioFormat PulseCaptureBackend::captureFormat(const QString&) {
     // The server converts whatever the source delivers.
     return formats::recordingAudioFormat();
 }

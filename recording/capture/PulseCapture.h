@@ -42,7 +42,7 @@ public:
     QString name() const override { return QStringLiteral("pulse"); }
     QList<CaptureDevice> inputs() override;
     QString unavailableReason() const override;
-    QAudioFormat captureFormat(const QString& deviceId) override;
+    AudioFormat captureFormat(const QString& deviceId) override;
     std::unique_ptr<CaptureSource> createSource() override;
     bool needsDeviceWatch() const override { return false; }
 

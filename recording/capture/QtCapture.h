@@ -2,10 +2,13 @@
 
 #include "CaptureSource.h"
 
-class QMediaDevices;
+#include <memory>
 
-// Inputs and capture through Qt Multimedia: the path on Windows and macOS, and on Linux when no
-// PulseAudio server answers.
+class QtInputList;
+
+// Inputs and capture through Qt Multimedia, in the Qt audio module: the path on Windows and
+// macOS, and on Linux when no PulseAudio server answers. The module is loaded when this backend
+// is made; without it the backend lists no input and says why.
 //
 // Qt 6.4 knows PulseAudio inputs only by position, marks no default, hides monitor sources, never
 // says when the list changed, and the server quietly moves a capture whose source vanished: the
@@ -19,10 +22,12 @@ public:
 
     QString name() const override { return QStringLiteral("qt"); }
     QList<CaptureDevice> inputs() override;
-    QAudioFormat captureFormat(const QString& deviceId) override;
+    QString unavailableReason() const override { return m_moduleError; }
+    AudioFormat captureFormat(const QString& deviceId) override;
     std::unique_ptr<CaptureSource> createSource() override;
     bool needsDeviceWatch() const override { return true; }
 
 private:
-    QMediaDevices* m_devices = nullptr;
+    std::unique_ptr<QtInputList> m_inputs;
+    QString m_moduleError;
 };

@@ -24,7 +24,7 @@ public:
 };
 
 struct ResamplerInput {
-    int sampleFormat = 0;  // a QAudioFormat::SampleFormat
+    int sampleFormat = 0;  // an AudioFormat::SampleFormat
     int channels = 0;
     int sampleRate = 0;
     bool adjustable = false;

@@ -4,15 +4,6 @@
 
 namespace formats {
 
-QAudioFormat recordingAudioFormat() {
-    static_assert(kBytesPerSample == 2, "the recording format is 16-bit");
-    QAudioFormat f;
-    f.setSampleRate(kSampleRate);
-    f.setChannelCount(kChannels);
-    f.setSampleFormat(QAudioFormat::Int16);
-    return f;
-}
-
 namespace {
 
 constexpr std::array<Format, 6> kFormats{{

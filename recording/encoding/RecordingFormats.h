@@ -1,8 +1,7 @@
 #pragma once
 
+#include "AudioFormat.h"
 #include "StreamFormat.h"
-
-#include <QAudioFormat>
 
 #include <QString>
 #include <QStringList>
@@ -21,8 +20,11 @@ constexpr int kChannels = 2;
 constexpr int kBytesPerSample = 2;
 constexpr int kBytesPerFrame = kChannels * kBytesPerSample;
 
-// The same as Qt Multimedia knows it: what capture asks for and what preview plays.
-QAudioFormat recordingAudioFormat();
+// The same as a format: what capture asks for and what preview plays.
+constexpr AudioFormat recordingAudioFormat() {
+    static_assert(kBytesPerSample == 2, "the recording format is 16-bit");
+    return {kSampleRate, kChannels, AudioFormat::Int16};
+}
 
 // How a format's file is made.
 enum class Encoding { Mp3, Vorbis, Flac, Aac, Wav, Pcm };

@@ -1,18 +1,16 @@
 #include "PreviewSession.h"
 
 #include "AudioEngine.h"
-#include "AudioErrors.h"
 #include "CaptureSource.h"
 #include "OwnedThread.h"
 #include "PlaybackDecoder.h"
-#include "QtAudioExit.h"
+#include "QtAudioModule.h"
 #include "RecordingFormats.h"
 #include "SessionLogging.h"
 #ifdef VOSPA_HAVE_PULSE
 #include "PulsePlayback.h"
 #endif
 
-#include <QAudioSink>
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QThread>
@@ -21,110 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-// Hands decoded audio to the Qt audio sink, which pulls it on the playback thread.
-class DecoderDevice : public QIODevice {
-public:
-    explicit DecoderDevice(std::unique_ptr<PlaybackDecoder> decoder)
-        : m_decoder(std::move(decoder)) {}
-
-    bool isSequential() const override { return true; }
-    bool atEnd() const override { return m_decoder->atEnd(); }
-    qint64 bytesAvailable() const override {
-        return (m_decoder->atEnd() ? 0 : 1 << 16) + QIODevice::bytesAvailable();
-    }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override { return m_decoder->read(data, maxSize); }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    std::unique_ptr<PlaybackDecoder> m_decoder;
-};
-
-// Owns the Qt audio sink; lives on the playback thread.
-class PlaybackWorker : public QObject {
-public:
-    explicit PlaybackWorker(std::function<void(bool, const QString&)> ended)
-        : m_ended(std::move(ended)) {}
-    ~PlaybackWorker() override { stop(); }
-
-    bool start(const QAudioDevice& output, std::unique_ptr<PlaybackDecoder> decoder,
-               QString* error) {
-        const QString name = decoder->path();
-        m_device = new DecoderDevice(std::move(decoder));
-        m_device->setParent(this);
-        m_device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        m_sink = new QAudioSink(output, formats::recordingAudioFormat(), this);
-        m_endTimer = new QTimer(this);
-        m_endTimer->setSingleShot(true);
-        connect(m_endTimer, &QTimer::timeout, this, [this] { finish(); });
-        connect(m_sink, &QAudioSink::stateChanged, this, [this, name](QAudio::State state) {
-            if (m_done) return;
-            if (state == QAudio::IdleState && m_device->atEnd()) {
-                // The sink has taken the last bytes; let what it still buffers play out.
-                const qint64 buffered =
-                    std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree());
-                const int ms =
-                    int(buffered * 1000 / (formats::kSampleRate * formats::kBytesPerFrame));
-                m_endTimer->start(ms + 150);
-            } else if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError) {
-                // Not from inside the sink's own signal: finishing deletes the sink.
-                m_failure =
-                    QCoreApplication::translate("PreviewSession", "Playing \"%1\" failed: %2")
-                        .arg(name, audioErrorText(m_sink->error()));
-                m_endTimer->start(0);
-            }
-        });
-        m_sink->start(m_device);
-        if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
-            if (error)
-                *error = QCoreApplication::translate("PreviewSession",
-                                                     "The sound output could not start: %1")
-                             .arg(audioErrorText(m_sink->error()));
-            stop();
-            return false;
-        }
-        return true;
-    }
-
-    void stop() {
-        m_done = true;
-        if (m_endTimer) m_endTimer->stop();
-        if (m_sink) {
-            m_sink->stop();
-            delete m_sink;
-            m_sink = nullptr;
-        }
-        if (m_device) {
-            m_device->close();
-            delete m_device;
-            m_device = nullptr;
-        }
-    }
-
-    void suspend() {
-        if (m_sink && !m_done) m_sink->suspend();
-    }
-    void resume() {
-        if (m_sink && !m_done) m_sink->resume();
-    }
-
-private:
-    void finish() {
-        if (m_done) return;
-        stop();
-        if (!m_failure.isEmpty()) qCWarning(lcRecording).noquote() << m_failure;
-        m_ended(!m_failure.isEmpty(), m_failure);
-    }
-
-    std::function<void(bool, const QString&)> m_ended;
-    DecoderDevice* m_device = nullptr;
-    QAudioSink* m_sink = nullptr;
-    QTimer* m_endTimer = nullptr;
-    QString m_failure;
-    bool m_done = false;
-};
 
 // On the playback thread: the file, or null once the session has been ended for it.
 std::unique_ptr<PlaybackDecoder> openForPlayback(PreviewSession* session, const QString& path) {
@@ -144,32 +38,39 @@ std::unique_ptr<PlaybackDecoder> openForPlayback(PreviewSession* session, const 
 // The playback thread's body. The file is opened, and the sink made, run and destroyed, on that
 // thread: the file may sit on a slow disk, and the sink's start talks to the sound server. A start
 // that fails ends the session like a failed playback.
-void runPlayback(OwnedThread& thread, PreviewSession* session, const QAudioDevice& output,
-                 const QString& path) {
+void runPlayback(OwnedThread& thread, PreviewSession* session, const QtAudioFunctions& qt,
+                 const std::shared_ptr<const QtOutputDevice>& output, const QString& path) {
     thread.reportStart();
     QString error;
     const int notStarted = int(EngineErrorCode::PlaybackNotStarted);
     std::unique_ptr<PlaybackDecoder> decoder = openForPlayback(session, path);
     if (!decoder) return;
-    if (output.isNull()) {
+    if (!output) {
         qCWarning(lcRecording) << "Preview did not start: there is no audio output device";
         session->reportEnd(notStarted, QCoreApplication::translate(
                                            "PreviewSession", "There is no audio output device"));
         return;
     }
-    PlaybackWorker worker([session](bool failed, const QString& text) {
-        session->reportEnd(failed ? int(EngineErrorCode::PlaybackFailed) : 0, text);
-    });
-    QObject::connect(session, &PreviewSession::suspendRequested, &worker, &PlaybackWorker::suspend);
-    QObject::connect(session, &PreviewSession::resumeRequested, &worker, &PlaybackWorker::resume);
-    if (!worker.start(output, std::move(decoder), &error)) {
+    std::unique_ptr<QtPlaybackOutput> sound = qt.startPlayback(
+        *output, std::move(decoder),
+        [session](bool failed, const QString& text) {
+            session->reportEnd(failed ? int(EngineErrorCode::PlaybackFailed) : 0, text);
+        },
+        &error);
+    if (!sound) {
         qCWarning(lcRecording).noquote() << "Preview did not start:" << error;
         session->reportEnd(notStarted, error);
         return;
     }
-    qCDebug(lcRecording) << "Playing" << path << "to" << output.description();
+    // Made on this thread, so that the requests are run here, by its event loop.
+    QObject here;
+    QObject::connect(session, &PreviewSession::suspendRequested, &here,
+                     [&sound] { sound->suspend(); });
+    QObject::connect(session, &PreviewSession::resumeRequested, &here,
+                     [&sound] { sound->resume(); });
+    qCDebug(lcRecording) << "Playing" << path;
     thread.runEventLoop();
-    worker.stop();
+    sound->stop();
 }
 
 PreviewSession::PreviewSession(quint64 id) : m_id(id), m_clock(std::make_shared<PlaybackClock>()) {
@@ -207,18 +108,25 @@ void PreviewSession::seek(std::int64_t ms) {
     m_clock->seekToMs.store(ms);
 }
 
-std::unique_ptr<PreviewSession> PreviewSession::create(quint64 id, const QAudioDevice& output,
-                                                       const QString& path, QString* error) {
+std::unique_ptr<PreviewSession> PreviewSession::create(quint64 id, const QString& path,
+                                                       QString* error) {
     if (path.isEmpty()) {
         if (error) *error = QCoreApplication::translate("PreviewSession", "No file is open");
         return nullptr;
     }
-    QtAudioExit::noteClientUsed();
+    const QtAudioFunctions* qt = qtaudiomodule::functions(error);
+    if (!qt) return nullptr;
+    // Asked here, on the owner's thread, where Qt Multimedia keeps its device list.
+    QString description;
+    std::shared_ptr<const QtOutputDevice> output = qt->defaultOutput(&description);
+    if (output) qCDebug(lcRecording) << "Preview to" << description;
     std::unique_ptr<PreviewSession> s(new PreviewSession(id));
     PreviewSession* raw = s.get();
     s->m_thread = std::make_unique<OwnedThread>(
         QStringLiteral("vospa-playback"), QThread::HighPriority,
-        [raw, output, path](OwnedThread& self) { runPlayback(self, raw, output, path); });
+        [raw, qt, output = std::move(output), path](OwnedThread& self) {
+            runPlayback(self, raw, *qt, output, path);
+        });
     return s;
 }
 

@@ -2,7 +2,6 @@
 
 #include "ThreadWake.h"
 
-#include <QAudioDevice>
 #include <QObject>
 #include <QString>
 
@@ -22,11 +21,10 @@ class PreviewSession : public QObject {
     Q_OBJECT
 
 public:
-    // A preview of the file at `path` to `output` through Qt Multimedia, to be started with
-    // start(). Null with *error only when no file is given; everything else that keeps it from
-    // playing comes through ended().
-    static std::unique_ptr<PreviewSession> create(quint64 id, const QAudioDevice& output,
-                                                  const QString& path, QString* error);
+    // A preview of the file at `path` to the default output through Qt Multimedia (its module),
+    // to be started with start(). Null with *error when no file is given or the module cannot be
+    // loaded; everything else that keeps it from playing comes through ended().
+    static std::unique_ptr<PreviewSession> create(quint64 id, const QString& path, QString* error);
     // Stops the sound and the thread.
     ~PreviewSession() override;
 

@@ -12,7 +12,6 @@
 #endif
 
 #include <QCoreApplication>
-#include <QMediaDevices>
 
 #include <algorithm>
 
@@ -465,8 +464,7 @@ bool RecorderEngine::startPreview() {
         session = PreviewSession::createOnSoundServer(m_nextId++, m_playPath, &error);
     else
 #endif
-        session = PreviewSession::create(m_nextId++, QMediaDevices::defaultAudioOutput(),
-                                         m_playPath, &error);
+        session = PreviewSession::create(m_nextId++, m_playPath, &error);
     if (!session) return fail(error);
     connect(
         session.get(), &PreviewSession::ended, this,

@@ -64,7 +64,7 @@ struct RecordingSession::Leg {
     std::unique_ptr<CaptureSource> source;
     const QString deviceId;
     const QString deviceName;
-    const QAudioFormat format;
+    const AudioFormat format;
     const int rate;
     const std::unique_ptr<FrameRing> ring;
     CaptureConverter converter;  // session thread only
@@ -189,22 +189,22 @@ private:
 
     float sampleValue(const char* p) const {
         switch (m_leg.format.sampleFormat()) {
-            case QAudioFormat::Int16: {
+            case AudioFormat::Int16: {
                 std::int16_t v;
                 std::memcpy(&v, p, sizeof v);
                 return std::abs(float(v)) / 32768.0f;
             }
-            case QAudioFormat::Int32: {
+            case AudioFormat::Int32: {
                 std::int32_t v;
                 std::memcpy(&v, p, sizeof v);
                 return float(std::abs(double(v)) / 2147483648.0);
             }
-            case QAudioFormat::Float: {
+            case AudioFormat::Float: {
                 float v;
                 std::memcpy(&v, p, sizeof v);
                 return std::min(1.0f, std::abs(v));
             }
-            case QAudioFormat::UInt8:
+            case AudioFormat::UInt8:
                 return std::abs(float(static_cast<unsigned char>(*p)) - 128.0f) / 128.0f;
             default:
                 return 0.0f;
@@ -232,7 +232,7 @@ private:
     }
 
     void measureStretch(const char* data, std::size_t frames) {
-        if (m_leg.format.sampleFormat() == QAudioFormat::Int16) {
+        if (m_leg.format.sampleFormat() == AudioFormat::Int16) {
             // The usual format, without a look at the format for every sample.
             const std::size_t second = m_channels > 1 ? sizeof(std::int16_t) : 0;
             int left = 0;
@@ -320,7 +320,7 @@ std::unique_ptr<RecordingSession> RecordingSession::create(Params params, QStrin
     };
     if (!params.makeWriter)
         return refuse(QCoreApplication::translate("RecordingSession", "No file to record into"));
-    auto usable = [&](const std::unique_ptr<CaptureSource>& source, const QAudioFormat& format,
+    auto usable = [&](const std::unique_ptr<CaptureSource>& source, const AudioFormat& format,
                       const QString& name) {
         if (!source) {
             refuse(QCoreApplication::translate("RecordingSession",

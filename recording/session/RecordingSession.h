@@ -1,11 +1,11 @@
 #pragma once
 
 #include "AudioEngine.h"
+#include "AudioFormat.h"
 #include "CaptureSource.h"
 #include "FaultRecord.h"
 #include "ThreadWake.h"
 
-#include <QAudioFormat>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -65,7 +65,7 @@ public:
         QString deviceName;  // shown in errors
         // What the input is asked for: the recording format, or the input's own, which the
         // converter brings into the recording format.
-        QAudioFormat format;
+        AudioFormat format;
     };
 
     struct Params {
@@ -76,7 +76,7 @@ public:
         QString deviceName;  // shown in errors
         // What the input is asked for: the recording format, or the input's own, which the
         // converter brings into the recording format.
-        QAudioFormat format;
+        AudioFormat format;
         // A second input recorded at the same time and mixed with the first (what the speakers
         // play beside the microphone), when its source is set. Losing one of the two does not
         // end the take: the other goes on and sideLost() tells; losing both does.

@@ -498,11 +498,11 @@ INSTANTIATE_TEST_SUITE_P(Cycles, PulseCaptureCycles,
 TEST(PulseCaptureStart, FailsWithTheReason) {
     VOSPA_REQUIRE_SOUND_SERVER();
     PulseCaptureBackend backend;
-    QAudioFormat mono = formats::recordingAudioFormat();
+    AudioFormat mono = formats::recordingAudioFormat();
     mono.setChannelCount(1);
     struct Case {
         const char* device;
-        QAudioFormat format;
+        AudioFormat format;
         const char* error;
     };
     const Case cases[] = {

@@ -12,10 +12,10 @@
 #include <vector>
 
 TEST(EngineConvert, RecordingFormatPassesThrough) {
-    QAudioFormat f;
+    AudioFormat f;
     f.setSampleRate(44100);
     f.setChannelCount(2);
-    f.setSampleFormat(QAudioFormat::Int16);
+    f.setSampleFormat(AudioFormat::Int16);
     CaptureConverter c;
     ASSERT_TRUE(c.setInputFormat(f, nullptr));
     EXPECT_TRUE(c.passthrough());
@@ -33,12 +33,12 @@ TEST(EngineConvert, ForeignFormatsBecomeTheRecordingFormat) {
     struct Case {
         int rate;
         int channels;
-        QAudioFormat::SampleFormat sampleFormat;
+        AudioFormat::SampleFormat sampleFormat;
     };
-    for (const Case& k : {Case{48000, 1, QAudioFormat::Float}, Case{22050, 2, QAudioFormat::UInt8},
-                          Case{96000, 2, QAudioFormat::Int32}}) {
+    for (const Case& k : {Case{48000, 1, AudioFormat::Float}, Case{22050, 2, AudioFormat::UInt8},
+                          Case{96000, 2, AudioFormat::Int32}}) {
         SCOPED_TRACE(k.rate);
-        QAudioFormat f;
+        AudioFormat f;
         f.setSampleRate(k.rate);
         f.setChannelCount(k.channels);
         f.setSampleFormat(k.sampleFormat);
@@ -54,10 +54,10 @@ TEST(EngineConvert, ForeignFormatsBecomeTheRecordingFormat) {
             for (int ch = 0; ch < k.channels; ++ch) {
                 char* p = input.data() + std::size_t(i) * f.bytesPerFrame() +
                           std::size_t(ch) * f.bytesPerSample();
-                if (k.sampleFormat == QAudioFormat::Float) {
+                if (k.sampleFormat == AudioFormat::Float) {
                     const float s = float(v);
                     std::memcpy(p, &s, 4);
-                } else if (k.sampleFormat == QAudioFormat::UInt8) {
+                } else if (k.sampleFormat == AudioFormat::UInt8) {
                     *p = char(static_cast<unsigned char>(std::lround(128 + v * 127)));
                 } else {
                     const std::int32_t s = std::int32_t(v * 2147483647.0);

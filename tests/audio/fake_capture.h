@@ -45,7 +45,7 @@ public:
         : m_signalOf(std::move(signalOf)), m_epochNs(epochNs) {}
     ~Source() override { stop(); }
 
-    bool start(const QString& deviceId, const QAudioFormat&, DataCallback onData,
+    bool start(const QString& deviceId, const AudioFormat&, DataCallback onData,
                FaultCallback onFault, QString*) override {
         m_signal = m_signalOf(deviceId);
         m_running = true;
@@ -124,7 +124,7 @@ public:
                               true};
         return {mic, monitor};
     }
-    QAudioFormat captureFormat(const QString&) override { return formats::recordingAudioFormat(); }
+    AudioFormat captureFormat(const QString&) override { return formats::recordingAudioFormat(); }
     std::unique_ptr<CaptureSource> createSource() override {
         return std::make_unique<Source>(
             [this](const QString& id) {

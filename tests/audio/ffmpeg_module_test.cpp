@@ -4,11 +4,11 @@
 // in a process of its own (the module is loaded at most once per process).
 
 #include "AudioFileWriter.h"
+#include "AudioFormat.h"
 #include "CaptureConverter.h"
 #include "PlaybackDecoder.h"
 #include "writer_tone.h"
 
-#include <QAudioFormat>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -76,7 +76,7 @@ TEST(FfmpegModule, OnlyAacAndDecodingLoadIt) {
         EXPECT_NEAR(double(ms), 1000.0, 60.0) << name.toStdString();
     }
     // And resamples an input at another rate.
-    QAudioFormat other = formats::recordingAudioFormat();
+    AudioFormat other = formats::recordingAudioFormat();
     other.setSampleRate(48000);
     CaptureConverter converter;
     EXPECT_TRUE(converter.setInputFormat(other, &error)) << error.toStdString();
@@ -104,7 +104,7 @@ TEST(FfmpegModule, MissingIsAClearErrorForWhatNeedsItOnly) {
                                      .arg(mp3)))
         << error.toStdString();
 
-    QAudioFormat other = formats::recordingAudioFormat();
+    AudioFormat other = formats::recordingAudioFormat();
     other.setSampleRate(48000);
     CaptureConverter converter;
     EXPECT_FALSE(converter.setInputFormat(other, &error));

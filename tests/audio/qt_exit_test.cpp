@@ -1,10 +1,13 @@
 // A process that captured through Qt Multimedia ends cleanly, however soon after the capture.
 
+#include "TestEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
 
 TEST(QtAudioExit, EndsCleanlyRightAfterACapture) {
+    VOSPA_REQUIRE_SOUND_SERVER();
     // The fault is a race at exit, lost or won per run: one run in fifteen or so aborted before.
     constexpr int kRuns = 40;
     int clean = 0;

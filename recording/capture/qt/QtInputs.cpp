@@ -1,8 +1,6 @@
-#include "QtCapture.h"
-
 #include "AudioErrors.h"
 #include "OwnedThread.h"
-#include "QtAudioExit.h"
+#include "QtAudioParts.h"
 #include "RecordingFormats.h"
 
 #include <QAudioDevice>
@@ -77,9 +75,10 @@ class QtCaptureSource : public CaptureSource {
 public:
     ~QtCaptureSource() override { stop(); }
 
-    bool start(const QString& deviceId, const QAudioFormat& format, DataCallback onData,
+    bool start(const QString& deviceId, const AudioFormat& wanted, DataCallback onData,
                FaultCallback onFault, QString* error) override {
         const QAudioDevice device = inputById(deviceId);
+        const QAudioFormat format = qtaudio::toQt(wanted);
         if (device.isNull()) {
             if (error)
                 *error =
@@ -104,30 +103,44 @@ private:
     std::unique_ptr<OwnedThread> m_thread;
 };
 
+// Qt 6.4 knows PulseAudio inputs only by position, marks no default, hides monitor sources, never
+// says when the list changed, and the server quietly moves a capture whose source vanished: a
+// recording on this path watches the list itself.
+class QtInputListImpl : public QtInputList {
+public:
+    explicit QtInputListImpl(std::function<void()> changed) {
+        QObject::connect(&m_devices, &QMediaDevices::audioInputsChanged, &m_devices,
+                         std::move(changed));
+    }
+
+    QList<CaptureDevice> inputs() override {
+        QList<CaptureDevice> out;
+        for (const QAudioDevice& d : QMediaDevices::audioInputs())
+            out.append({QString::fromUtf8(d.id()), d.description(), d.isDefault(), false});
+        return out;
+    }
+
+    AudioFormat captureFormat(const QString& deviceId) override {
+        const QAudioFormat wanted = qtaudio::toQt(formats::recordingAudioFormat());
+        const QAudioDevice device = inputById(deviceId);
+        if (device.isNull() || device.isFormatSupported(wanted)) return qtaudio::fromQt(wanted);
+        return qtaudio::fromQt(device.preferredFormat());
+    }
+
+private:
+    QMediaDevices m_devices;
+};
+
 }  // namespace
 
-QtCaptureBackend::QtCaptureBackend(QObject* parent) : CaptureBackend(parent) {
-    QtAudioExit::noteClientUsed();
-    m_devices = new QMediaDevices(this);
-    connect(m_devices, &QMediaDevices::audioInputsChanged, this, &CaptureBackend::inputsChanged);
+namespace qtaudio {
+
+std::unique_ptr<QtInputList> makeInputList(std::function<void()> changed) {
+    return std::make_unique<QtInputListImpl>(std::move(changed));
 }
 
-QtCaptureBackend::~QtCaptureBackend() = default;
-
-QList<CaptureDevice> QtCaptureBackend::inputs() {
-    QList<CaptureDevice> out;
-    for (const QAudioDevice& d : QMediaDevices::audioInputs())
-        out.append({QString::fromUtf8(d.id()), d.description(), d.isDefault(), false});
-    return out;
-}
-
-QAudioFormat QtCaptureBackend::captureFormat(const QString& deviceId) {
-    const QAudioFormat wanted = formats::recordingAudioFormat();
-    const QAudioDevice device = inputById(deviceId);
-    if (device.isNull() || device.isFormatSupported(wanted)) return wanted;
-    return device.preferredFormat();
-}
-
-std::unique_ptr<CaptureSource> QtCaptureBackend::createSource() {
+std::unique_ptr<CaptureSource> makeCaptureSource() {
     return std::make_unique<QtCaptureSource>();
 }
+
+}  // namespace qtaudio

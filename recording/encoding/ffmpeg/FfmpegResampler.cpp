@@ -2,7 +2,6 @@
 #include "FfmpegUtil.h"
 #include "RecordingFormats.h"
 
-#include <QAudioFormat>
 #include <QCoreApplication>
 
 extern "C" {
@@ -38,17 +37,17 @@ private:
 
 std::unique_ptr<AudioResampler> makeFfmpegResampler(const ResamplerInput& input, QString* why) {
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
-    switch (QAudioFormat::SampleFormat(input.sampleFormat)) {
-        case QAudioFormat::UInt8:
+    switch (AudioFormat::SampleFormat(input.sampleFormat)) {
+        case AudioFormat::UInt8:
             sampleFormat = AV_SAMPLE_FMT_U8;
             break;
-        case QAudioFormat::Int16:
+        case AudioFormat::Int16:
             sampleFormat = AV_SAMPLE_FMT_S16;
             break;
-        case QAudioFormat::Int32:
+        case AudioFormat::Int32:
             sampleFormat = AV_SAMPLE_FMT_S32;
             break;
-        case QAudioFormat::Float:
+        case AudioFormat::Float:
             sampleFormat = AV_SAMPLE_FMT_FLT;
             break;
         default:
