@@ -314,9 +314,9 @@ void TfrmVospaRecorder::fillStaticContent() {
     dxBarManager1Bar2->hide();
     skin = new QObject(this);
     skin->setObjectName(QStringLiteral("skin"));
-    imgLst32 = new ImageList(icons::imageList32(), 32, this);
+    imgLst32 = new ImageList(icons::kImageCount32, 32, &icons::image32, this);
     imgLst32->setObjectName(QStringLiteral("imgLst32"));
-    imgLst24 = new ImageList(icons::imageList24(), 24, this);
+    imgLst24 = new ImageList(icons::kImageCount24, 24, &icons::image24, this);
     imgLst24->setObjectName(QStringLiteral("imgLst24"));
     tmrDur = new QTimer(this);
     tmrDur->setObjectName(QStringLiteral("tmrDur"));

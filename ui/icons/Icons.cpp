@@ -1,6 +1,7 @@
 #include "icons/Icons.h"
 
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 
 // Every picture is drawn as vector paths on a fixed grid (32 units for the image lists and the
@@ -22,8 +24,6 @@
 namespace icons {
 namespace {
 
-constexpr int kCount32 = 52;
-constexpr int kCount24 = 53;
 constexpr int kFolderIndex = 52;
 constexpr int kFirstStandOverlay = 2;
 constexpr int kFirstHandOverlay = 27;
@@ -762,38 +762,48 @@ QImage listImage(int index, int size) {
     });
 }
 
-QList<QPixmap> buildList(int count, int size) {
+// Each picture is drawn the first time it is asked for: the window shows a dozen of the hundred
+// at start, and drawing them all took a fifth of the start-up.
+QPixmap lazyAt(QList<QPixmap>& list, int index, int size) {
     // QPixmap needs a running QGuiApplication and belongs to the GUI thread.
     Q_ASSERT_X(qGuiApp != nullptr, "icons", "a QGuiApplication must exist");
     Q_ASSERT_X(QThread::currentThread() == qGuiApp->thread(), "icons", "GUI thread only");
-    QList<QPixmap> list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i) list.append(QPixmap::fromImage(listImage(i, size)));
+    if (index < 0 || index >= list.size()) return QPixmap();
+    if (list.at(index).isNull()) list[index] = QPixmap::fromImage(listImage(index, size));
+    return list.at(index);
+}
+
+QList<QPixmap>& cache32() {
+    static QList<QPixmap> list(kImageCount32);
     return list;
 }
 
-QPixmap at(const QList<QPixmap>& list, int index) {
-    return index >= 0 && index < list.size() ? list.at(index) : QPixmap();
+QList<QPixmap>& cache24() {
+    static QList<QPixmap> list(kImageCount24);
+    return list;
+}
+
+const QList<QPixmap>& complete(QList<QPixmap>& list, int size) {
+    for (int i = 0; i < list.size(); ++i) lazyAt(list, i, size);
+    return list;
 }
 
 }  // namespace
 
 const QList<QPixmap>& imageList32() {
-    static const QList<QPixmap> list = buildList(kCount32, 32);
-    return list;
+    return complete(cache32(), 32);
 }
 
 const QList<QPixmap>& imageList24() {
-    static const QList<QPixmap> list = buildList(kCount24, 24);
-    return list;
+    return complete(cache24(), 24);
 }
 
 QPixmap image32(int index) {
-    return at(imageList32(), index);
+    return lazyAt(cache32(), index, 32);
 }
 
 QPixmap image24(int index) {
-    return at(imageList24(), index);
+    return lazyAt(cache24(), index, 24);
 }
 
 QPixmap moreGlyph() {
@@ -817,12 +827,37 @@ void paintAppIcon(QPainter& painter, int size) {
     painter.restore();
 }
 
-QIcon appIcon() {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        icon.addPixmap(QPixmap::fromImage(render(size, 32.0, drawStandMic)));
+namespace {
+
+// The window icon, drawn at a size when that size is first asked for: most platforms ask for one
+// or two of them, or none.
+class AppIconEngine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
     }
-    return icon;
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        QPixmap& drawn = m_drawn[side];
+        if (drawn.isNull()) drawn = QPixmap::fromImage(render(side, 32.0, drawStandMic));
+        return drawn;
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int side : {16, 24, 32, 48, 64, 128, 256}) sizes.append(QSize(side, side));
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new AppIconEngine(*this); }
+
+private:
+    std::map<int, QPixmap> m_drawn;
+};
+
+}  // namespace
+
+QIcon appIcon() {
+    return QIcon(new AppIconEngine);
 }
 
 }  // namespace icons

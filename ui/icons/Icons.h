@@ -17,10 +17,13 @@ namespace icons {
 // cross, exclamation mark in a circle, information sign, film reel, film strip, music note, sun,
 // tick in a circle, tick, printer, minus in a circle, minus, signal bars, warning triangle.
 // Index 52 (24 px list only): a yellow folder with a red music note.
+constexpr int kImageCount32 = 52;
+constexpr int kImageCount24 = 53;
+// Every picture of a list (each drawn once, when first asked for).
 const QList<QPixmap>& imageList32();
 const QList<QPixmap>& imageList24();
 
-// Out-of-range indexes give a null pixmap.
+// One picture, the same as the list's; out-of-range indexes give a null pixmap.
 QPixmap image32(int index);
 QPixmap image24(int index);
 

@@ -1,24 +1,27 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
 #include <QPixmap>
 
+#include <functional>
+
 // A list of same-sized pictures addressed by index, as buttons and gallery items refer to them.
+// The pictures come from `image`, which may draw each when first asked for.
 class ImageList : public QObject {
     Q_OBJECT
 
 public:
-    ImageList(const QList<QPixmap>& images, int size, QObject* parent = nullptr)
-        : QObject(parent), m_images(images), m_size(size) {}
+    ImageList(int count, int size, std::function<QPixmap(int)> image, QObject* parent = nullptr)
+        : QObject(parent), m_count(count), m_size(size), m_image(std::move(image)) {}
 
-    int count() const { return int(m_images.size()); }
+    int count() const { return m_count; }
     int imageSize() const { return m_size; }
     QPixmap pixmap(int index) const {
-        return index >= 0 && index < m_images.size() ? m_images.at(index) : QPixmap();
+        return index >= 0 && index < m_count ? m_image(index) : QPixmap();
     }
 
 private:
-    QList<QPixmap> m_images;
+    int m_count;
     int m_size;
+    std::function<QPixmap(int)> m_image;
 };
