@@ -7,9 +7,21 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <mutex>
+#include <vector>
+
 namespace programmodule {
 
 namespace {
+
+// Every module loaded stays listed here, never destroyed: what it made may live until the program
+// ends, and a QLibrary destroyed among the statics at exit would outlive Qt's own library list.
+void keep(QLibrary* library) {
+    static std::mutex lock;
+    static auto* loaded = new std::vector<QLibrary*>;
+    std::lock_guard guard(lock);
+    loaded->push_back(library);
+}
 
 QStringList candidates(const Where& where) {
     const QString named = qEnvironmentVariable(where.pathVariable);
@@ -42,6 +54,7 @@ Loaded load(const Where& where) {
             return result;
         }
         result.library = library;
+        keep(library);
         result.entry = library->resolve(where.entry);
         result.failure = result.entry ? Loaded::Failure::None : Loaded::Failure::NoEntry;
         if (result.entry) qCDebug(lcEncoding).noquote() << "Loaded the module" << path;

@@ -20,7 +20,7 @@ struct Where {
 struct Loaded {
     enum class Failure { None, Missing, NotLoadable, NoEntry };
     Failure failure = Failure::Missing;
-    // Never unloaded: what the module made may live until the program ends.
+    // Kept loaded until the program ends: what the module made may live that long.
     QLibrary* library = nullptr;
     QFunctionPointer entry = nullptr;
     QString path;         // the file loaded, or the last one tried
