@@ -14,6 +14,20 @@ void MixAlignment::padSide(Steps& steps, int side, double frames) {
     if (n > 0) steps.pad[std::size_t(side)] += n;
 }
 
+double MixAlignment::startDifference() const {
+    // Before the mix begins nothing leaves either side, so the difference stays the same but for
+    // how old each side's latest piece was when it came. One pass may catch a piece that is late
+    // by most of its length; the middle half of all the passes since both began is the
+    // difference, and a late piece or two fall outside it.
+    std::vector<double> d = m_startDiffs;
+    std::sort(d.begin(), d.end());
+    const std::size_t from = d.size() / 4;
+    const std::size_t to = d.size() - from;
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i) sum += d[i];
+    return sum / double(to - from);
+}
+
 void MixAlignment::resetCorrection() {
     // The sides are together again; what the integral learned of the clocks still holds.
     m_error = 0.0;
@@ -28,6 +42,7 @@ MixAlignment::Steps MixAlignment::update(std::int64_t nowNs, const std::array<Si
 
     if (!m_aligned) {
         const bool both = sides[0].started && sides[1].started;
+        if (both) m_startDiffs.push_back(diff);
         if (both && ms(std::max(sides[0].firstDataNs, sides[1].firstDataNs)) < kStartSettleMs &&
             !sides[0].lost && !sides[1].lost)
             return steps;
@@ -39,7 +54,9 @@ MixAlignment::Steps MixAlignment::update(std::int64_t nowNs, const std::array<Si
                 return steps;
         }
         // The side that began later gets the silence it missed, before its first audio.
-        steps.padBefore[diff > 0 ? 1 : 0] = std::int64_t(std::llround(std::abs(diff)));
+        const double start = both ? startDifference() : diff;
+        steps.padBefore[start > 0 ? 1 : 0] = std::int64_t(std::llround(std::abs(start)));
+        m_startDiffs = {};
         m_aligned = true;
         m_lastUpdateNs = nowNs;
         resetCorrection();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Keeps the two sides of a mixed take on the same time line. Each encoder pass it is told how far
 // each side has come (its fill: audio delivered and not yet mixed, in recording frames, plus the
@@ -9,8 +10,10 @@
 // and answers with silence to put before a side, audio to drop from one, and how much to stretch
 // the second side.
 //
-// - At the start the side that began later gets the silence it missed, once both have run for a
-//   moment; a side that has not started after kStartWaitMs is filled with silence from then on.
+// - At the start the side that began later gets the silence it missed, once both have run for
+//   kStartSettleMs, judged from all the passes since (one pass can catch a piece handed over late;
+//   a start misjudged by it would be made up by bending the second side's pitch for seconds); a
+//   side that has not started after kStartWaitMs is filled with silence from then on.
 // - A side that stalls (no audio for kStallMs) while the other goes on gets silence for the time
 //   missing, once it is more than kJumpMs behind, so the take's time stays true; a side that is
 //   gone gets it at once. Audio a stalled side delivers late, after its time was filled, is
@@ -44,7 +47,7 @@ public:
         bool mixing = false;
     };
 
-    static constexpr int kStartSettleMs = 200;
+    static constexpr int kStartSettleMs = 400;
     static constexpr int kStartWaitMs = 1000;
     static constexpr int kStallMs = 500;
     static constexpr int kJumpMs = 500;
@@ -71,6 +74,7 @@ public:
 private:
     void padSide(Steps& steps, int side, double frames);
     void resetCorrection();
+    double startDifference() const;
 
     const double m_rate;
     bool m_aligned = false;
@@ -79,4 +83,6 @@ private:
     double m_compensation = 0.0;
     std::int64_t m_lastUpdateNs = 0;
     std::array<std::int64_t, 2> m_aheadSinceNs{};  // 0: not ahead by more than kJumpMs
+    // The difference of the fills at each pass while both sides run and nothing is mixed yet.
+    std::vector<double> m_startDiffs;
 };

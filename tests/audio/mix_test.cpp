@@ -113,6 +113,9 @@ struct TwoSides {
     std::array<std::int64_t, 2> stallFromNs{-1, -1}, stallToNs{-1, -1};
     std::array<bool, 2> backlog{false, false};  // a stall's audio comes after it
     std::array<bool, 2> lost{false, false};
+    // How old the newest audio of each piece is when it is handed over, piece after piece over
+    // and over: a server hands over what it holds, which is not always up to the moment.
+    std::array<std::vector<int>, 2> ageMs{};
 
     std::int64_t now = 0;
     std::array<double, 2> produced{0, 0};   // by the device
@@ -120,7 +123,9 @@ struct TwoSides {
     std::array<double, 2> queued{0, 0};     // in output frames, waiting to be mixed
     std::array<std::int64_t, 2> firstNs{0, 0}, lastNs{0, 0}, nextPieceNs{0, 0};
     std::array<double, 2> padded{0, 0}, dropped{0, 0};
+    std::array<std::size_t, 2> pieces{0, 0};
     double mixed = 0;
+    double mostCompensation = 0;  // the largest, either way
 
     std::array<MixAlignment::Side, 2> sides() const {
         std::array<MixAlignment::Side, 2> out;
@@ -148,8 +153,14 @@ struct TwoSides {
                 }
                 if (now < nextPieceNs[s]) continue;
                 nextPieceNs[s] = now + pieceMs[s] * kMs;
-                const double n = produced[s] - delivered[s];
-                delivered[s] = produced[s];
+                const std::vector<int>& age = ageMs[s];
+                const std::int64_t ageNs = age.empty() ? 0 : age[pieces[s] % age.size()] * kMs;
+                ++pieces[s];
+                const double upTo = std::max(
+                    delivered[s],
+                    std::max(0.0, double(now - ageNs - startNs[s]) / 1e9 * kRate * scale[s]));
+                const double n = upTo - delivered[s];
+                delivered[s] = upTo;
                 // Device frames become output frames one for one, the second side's stretched
                 // by the compensation.
                 queued[s] += s == 1 ? n * (1.0 + alignment.compensation()) : n;
@@ -158,6 +169,7 @@ struct TwoSides {
             }
             if (now % (50 * kMs) != 0) continue;
             const MixAlignment::Steps steps = alignment.update(now, sides());
+            mostCompensation = std::max(mostCompensation, std::abs(alignment.compensation()));
             for (std::size_t s = 0; s < 2; ++s) {
                 queued[s] += double(steps.pad[s] + steps.padBefore[s]);
                 padded[s] += double(steps.pad[s] + steps.padBefore[s]);
@@ -218,6 +230,30 @@ TEST(MixAlignment, AGoneSideIsSilenceAtOnce) {
     t.run(2);
     EXPECT_NEAR(t.mixed - before, 2.0 * kRate, 0.15 * kRate);
     EXPECT_EQ(t.alignment.compensation(), 0.0);
+}
+
+// Two inputs of one server run on one clock, but what each hands over is not always up to the
+// moment it arrives: a side whose pieces are now and then a few tens of milliseconds old must not
+// be taken for a clock that differs, whichever piece the start happens to see. Bending the second
+// side's pitch for seconds to make up for a start misjudged by one piece is audible on music, and
+// the alignment then overshoots the other way.
+TEST(MixAlignment, PiecesOfUnevenAgeOnOneClockBendNothing) {
+    struct Case {
+        std::vector<int> age0, age1;
+        std::int64_t start1Ms;
+    };
+    const std::vector<int> now{0};
+    for (const Case& c : {Case{now, {0, 0, 0, 0, 30}, 60}, Case{now, {0, 0, 0, 0, 30}, 120},
+                          Case{{0, 0, 25}, {0, 0, 0, 40}, 70}, Case{{0, 0, 25}, {0, 0, 0, 40}, 150},
+                          Case{now, {16, 0}, 110}}) {
+        SCOPED_TRACE(testing::Message() << "second side from " << c.start1Ms << " ms");
+        TwoSides t;
+        t.ageMs = {c.age0, c.age1};
+        t.startNs = {0, c.start1Ms * kMs};
+        t.run(10);
+        EXPECT_LT(t.mostCompensation, 0.0005);
+        EXPECT_EQ(t.dropped[0] + t.dropped[1], 0);
+    }
 }
 
 TEST(MixAlignment, ClocksThatDifferAreFollowedWithinMilliseconds) {
