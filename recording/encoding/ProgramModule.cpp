@@ -53,7 +53,6 @@ Loaded load(const Where& where) {
             delete library;
             return result;
         }
-        result.library = library;
         keep(library);
         result.entry = library->resolve(where.entry);
         result.failure = result.entry ? Loaded::Failure::None : Loaded::Failure::NoEntry;

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class QLibrary;
-
 // A shared library of the program's own, loaded the first time it is needed: what only some
 // recordings use (FFmpeg, Qt Multimedia) stays out of every other one.
 namespace programmodule {
@@ -20,8 +18,6 @@ struct Where {
 struct Loaded {
     enum class Failure { None, Missing, NotLoadable, NoEntry };
     Failure failure = Failure::Missing;
-    // Kept loaded until the program ends: what the module made may live that long.
-    QLibrary* library = nullptr;
     QFunctionPointer entry = nullptr;
     QString path;         // the file loaded, or the last one tried
     QStringList tried;    // Missing: where it was looked for
@@ -29,7 +25,8 @@ struct Loaded {
 };
 
 // Looks for the module beside the installed program (../lib/vospa-recorder/modules), then in
-// the build tree, and loads the first one found.
+// the build tree, and loads the first one found. A module loaded stays loaded until the program
+// ends: what it made may live that long.
 Loaded load(const Where& where);
 
 // How a module's failures are told: texts marked with QT_TRANSLATE_NOOP in `context`, each with

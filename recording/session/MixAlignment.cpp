@@ -2,30 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr std::int64_t kNsPerMs = 1000000;
+
+// Before the mix begins nothing leaves either side, so the difference of the fills stays the same
+// but for how old each side's latest piece was when it came. One pass may catch a piece that is
+// late by most of its length; the mean of the middle half of all the passes since both began is
+// the difference, and a late piece or two fall outside it.
+double startDifference(std::vector<double> diffs) {
+    std::sort(diffs.begin(), diffs.end());
+    const std::size_t from = diffs.size() / 4;
+    const std::size_t to = diffs.size() - from;
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i) sum += diffs[i];
+    return sum / double(to - from);
 }
+}  // namespace
 
 MixAlignment::MixAlignment(int sampleRate) : m_rate(std::max(1, sampleRate)) {}
 
 void MixAlignment::padSide(Steps& steps, int side, double frames) {
     const auto n = std::int64_t(std::llround(frames));
     if (n > 0) steps.pad[std::size_t(side)] += n;
-}
-
-double MixAlignment::startDifference() const {
-    // Before the mix begins nothing leaves either side, so the difference stays the same but for
-    // how old each side's latest piece was when it came. One pass may catch a piece that is late
-    // by most of its length; the middle half of all the passes since both began is the
-    // difference, and a late piece or two fall outside it.
-    std::vector<double> d = m_startDiffs;
-    std::sort(d.begin(), d.end());
-    const std::size_t from = d.size() / 4;
-    const std::size_t to = d.size() - from;
-    double sum = 0.0;
-    for (std::size_t i = from; i < to; ++i) sum += d[i];
-    return sum / double(to - from);
 }
 
 void MixAlignment::resetCorrection() {
@@ -54,9 +54,8 @@ MixAlignment::Steps MixAlignment::update(std::int64_t nowNs, const std::array<Si
                 return steps;
         }
         // The side that began later gets the silence it missed, before its first audio.
-        const double start = both ? startDifference() : diff;
+        const double start = both ? startDifference(std::exchange(m_startDiffs, {})) : diff;
         steps.padBefore[start > 0 ? 1 : 0] = std::int64_t(std::llround(std::abs(start)));
-        m_startDiffs = {};
         m_aligned = true;
         m_lastUpdateNs = nowNs;
         resetCorrection();

@@ -74,7 +74,6 @@ public:
 private:
     void padSide(Steps& steps, int side, double frames);
     void resetCorrection();
-    double startDifference() const;
 
     const double m_rate;
     bool m_aligned = false;
